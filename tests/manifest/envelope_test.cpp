@@ -1,8 +1,10 @@
 #include "manifest/envelope.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/constants.h"
 #include "manifest/base64.h"
@@ -31,7 +33,24 @@ std::vector<std::uint8_t> from_hex(std::string_view hex) {
 
 const vup::test::TestKey key = make_test_key(7);
 const vup::test::TestKey other_key = make_test_key(8);
+const vup::test::TestKey third_key = make_test_key(9);
 const std::string payload = manifest_text(1794484400, {{"KSLv41.exe", 3, std::string(64, 'a'), false}});
+
+PublicKey public_of(const vup::test::TestKey& k) {
+  PublicKey out;
+  std::copy(std::begin(k.public_key), std::end(k.public_key), out.begin());
+  return out;
+}
+
+// One entry of "sigs": the key named, and the signature made with `signer`.
+nlohmann::json extra_entry(const vup::test::TestKey& named, const vup::test::TestKey& signer) {
+  return {{"key", base64_encode(named.public_key, 32)}, {"sig", b64(sign_detached(signer, payload))}};
+}
+
+// An envelope of the payload with the given "sig" text and "sigs" value.
+std::string with_extra(const std::string& sig_text, nlohmann::json sigs) {
+  return nlohmann::json{{"payload", b64(payload)}, {"sig", sig_text}, {"sigs", std::move(sigs)}}.dump();
+}
 
 TEST(Signature, Rfc8032Vectors) {
   const struct {
@@ -150,6 +169,91 @@ TEST(Envelope, AnyChangeBreaksTheSignature) {
     EXPECT_EQ(r.detail, "");
     EXPECT_TRUE(r.manifest.files.empty());
   }
+}
+
+// A launcher that knows `other_key` (and, in the second column, `key` too) reads an
+// envelope whose "sig" is made with `key`, through the entry of "sigs" made with its
+// own key; every other entry is passed over.
+TEST(Envelope, ExtraSignaturesLetAnotherKeyRead) {
+  const std::string good_sig = b64(sign_detached(key, payload));
+  const std::string wrong_sig = b64(sign_detached(third_key, payload));
+  nlohmann::json malformed_sig = extra_entry(other_key, other_key);
+  malformed_sig["sig"] = b64(std::string(63, 's'));
+  nlohmann::json numeric_key = extra_entry(other_key, other_key);
+  numeric_key["key"] = 5;
+
+  const struct {
+    const char* name;
+    std::string envelope;
+    int error;  // for a launcher that knows only other_key
+  } cases[] = {
+      {"sig by key, extra by other key", with_extra(good_sig, {extra_entry(other_key, other_key)}), manifest_ok},
+      {"extra alone, sig wrong", with_extra(wrong_sig, {extra_entry(other_key, other_key)}), manifest_ok},
+      {"extra after entries for other keys",
+       with_extra(wrong_sig, {extra_entry(third_key, third_key), 7, "x", extra_entry(other_key, other_key)}), manifest_ok},
+      {"extra made with another key", with_extra(good_sig, {extra_entry(other_key, third_key)}), signature_invalid},
+      {"no entry for the key", with_extra(good_sig, {extra_entry(third_key, third_key)}), signature_invalid},
+      {"malformed entry sig", with_extra(good_sig, {malformed_sig}), signature_invalid},
+      {"malformed entry key", with_extra(good_sig, {numeric_key}), signature_invalid},
+      {"entry without sig", with_extra(good_sig, {{{"key", base64_encode(other_key.public_key, 32)}}}), signature_invalid},
+      {"sigs not an array", with_extra(good_sig, extra_entry(other_key, other_key)), signature_invalid},
+      // Only the first entry for a key counts, so a long list costs one check per key.
+      {"key listed twice, first wrong",
+       with_extra(good_sig, {extra_entry(other_key, third_key), extra_entry(other_key, other_key)}), signature_invalid},
+      {"key listed twice, first right",
+       with_extra(good_sig, {extra_entry(other_key, other_key), extra_entry(other_key, third_key)}), manifest_ok},
+  };
+  const PublicKey only_other[] = {public_of(other_key)};
+  const PublicKey both[] = {public_of(other_key), public_of(key)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestResult r = open_signed_manifest(c.envelope, only_other, 0);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.detail, "");
+    EXPECT_EQ(r.manifest.files.size(), c.error == manifest_ok ? 1u : 0u);
+    EXPECT_EQ(check_envelope_signature(c.envelope, only_other).error, c.error);
+    // A launcher that knows the key of a good "sig" reads the envelope, malformed
+    // entries and all, as a reader that does not know "sigs" would.
+    const bool sig_good = c.envelope.find(good_sig) != std::string::npos;
+    EXPECT_EQ(open_signed_manifest(c.envelope, key.public_key, 0).error, sig_good ? manifest_ok : signature_invalid);
+    EXPECT_EQ(open_signed_manifest(c.envelope, both, 0).error,
+              sig_good || c.error == manifest_ok ? manifest_ok : signature_invalid);
+  }
+}
+
+// "sig" keeps its checks even when an extra signature would verify: the earlier
+// codes come first, in their order.
+TEST(Envelope, ExtraSignaturesKeepTheChecksInTheirOrder) {
+  const nlohmann::json extra = {extra_entry(other_key, other_key)};
+  const PublicKey only_other[] = {public_of(other_key)};
+  const struct {
+    const char* name;
+    std::string envelope;
+    int error;
+    const char* detail;
+  } cases[] = {
+      {"sig missing", nlohmann::json{{"payload", b64(payload)}, {"sigs", extra}}.dump(), envelope_malformed,
+       "payload or sig missing"},
+      {"sig malformed", with_extra("!", extra), envelope_malformed, "sig"},
+      {"sig 63 bytes", with_extra(b64(std::string(63, 's')), extra), envelope_malformed, "sig"},
+      {"payload malformed",
+       nlohmann::json{{"payload", "YWJjZA"}, {"sig", b64(sign_detached(key, payload))}, {"sigs", extra}}.dump(),
+       envelope_malformed, "payload"},
+      {"trailing comma", with_extra(b64(sign_detached(key, payload)), extra) + ",", envelope_malformed,
+       "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestResult r = open_signed_manifest(c.envelope, only_other, 0);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.detail, c.detail);
+  }
+  // The manifest's own checks still follow a trusted envelope.
+  const ManifestResult old = open_signed_manifest(with_extra(b64(sign_detached(third_key, payload)), extra), only_other,
+                                                  1794484401);
+  EXPECT_EQ(old.error, manifest_outdated);
+  // And with no keys at all nothing is trusted.
+  EXPECT_EQ(check_envelope_signature(signed_envelope(key, payload), {}).error, signature_invalid);
 }
 
 TEST(Envelope, SignedButNotAManifestGivesTheParseError) {
