@@ -1,5 +1,6 @@
 #include "manifest/envelope.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ PublicKey public_of(const vup::test::TestKey& k) {
 // One entry of "sigs": the key named, and the signature made with `signer`.
 nlohmann::json extra_entry(const vup::test::TestKey& named, const vup::test::TestKey& signer) {
   return {{"key", base64_encode(named.public_key, 32)}, {"sig", b64(sign_detached(signer, payload))}};
+}
+
+// A JSON array of `items`, also of one item (a braced list of one json value would
+// be a copy of that value with some compilers, an array with others).
+nlohmann::json list(std::initializer_list<nlohmann::json> items) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const nlohmann::json& item : items) array.push_back(item);
+  return array;
 }
 
 // An envelope of the payload with the given "sig" text and "sigs" value.
@@ -177,31 +186,33 @@ TEST(Envelope, AnyChangeBreaksTheSignature) {
 TEST(Envelope, ExtraSignaturesLetAnotherKeyRead) {
   const std::string good_sig = b64(sign_detached(key, payload));
   const std::string wrong_sig = b64(sign_detached(third_key, payload));
-  nlohmann::json malformed_sig = extra_entry(other_key, other_key);
+  const nlohmann::json own = extra_entry(other_key, other_key);         // right
+  const nlohmann::json forged = extra_entry(other_key, third_key);      // names the key, made with another
+  const nlohmann::json stranger = extra_entry(third_key, third_key);    // another key's own
+  nlohmann::json malformed_sig = own;
   malformed_sig["sig"] = b64(std::string(63, 's'));
-  nlohmann::json numeric_key = extra_entry(other_key, other_key);
+  nlohmann::json numeric_key = own;
   numeric_key["key"] = 5;
+  nlohmann::json without_sig = own;
+  without_sig.erase("sig");
 
   const struct {
     const char* name;
     std::string envelope;
     int error;  // for a launcher that knows only other_key
   } cases[] = {
-      {"sig by key, extra by other key", with_extra(good_sig, {extra_entry(other_key, other_key)}), manifest_ok},
-      {"extra alone, sig wrong", with_extra(wrong_sig, {extra_entry(other_key, other_key)}), manifest_ok},
-      {"extra after entries for other keys",
-       with_extra(wrong_sig, {extra_entry(third_key, third_key), 7, "x", extra_entry(other_key, other_key)}), manifest_ok},
-      {"extra made with another key", with_extra(good_sig, {extra_entry(other_key, third_key)}), signature_invalid},
-      {"no entry for the key", with_extra(good_sig, {extra_entry(third_key, third_key)}), signature_invalid},
-      {"malformed entry sig", with_extra(good_sig, {malformed_sig}), signature_invalid},
-      {"malformed entry key", with_extra(good_sig, {numeric_key}), signature_invalid},
-      {"entry without sig", with_extra(good_sig, {{{"key", base64_encode(other_key.public_key, 32)}}}), signature_invalid},
-      {"sigs not an array", with_extra(good_sig, extra_entry(other_key, other_key)), signature_invalid},
+      {"sig by key, extra by other key", with_extra(good_sig, list({own})), manifest_ok},
+      {"extra alone, sig wrong", with_extra(wrong_sig, list({own})), manifest_ok},
+      {"extra after other entries", with_extra(wrong_sig, list({stranger, 7, "x", own})), manifest_ok},
+      {"extra made with another key", with_extra(good_sig, list({forged})), signature_invalid},
+      {"no entry for the key", with_extra(good_sig, list({stranger})), signature_invalid},
+      {"malformed entry sig", with_extra(good_sig, list({malformed_sig})), signature_invalid},
+      {"malformed entry key", with_extra(good_sig, list({numeric_key})), signature_invalid},
+      {"entry without sig", with_extra(good_sig, list({without_sig})), signature_invalid},
+      {"sigs not an array", with_extra(good_sig, own), signature_invalid},
       // Only the first entry for a key counts, so a long list costs one check per key.
-      {"key listed twice, first wrong",
-       with_extra(good_sig, {extra_entry(other_key, third_key), extra_entry(other_key, other_key)}), signature_invalid},
-      {"key listed twice, first right",
-       with_extra(good_sig, {extra_entry(other_key, other_key), extra_entry(other_key, third_key)}), manifest_ok},
+      {"key listed twice, first wrong", with_extra(good_sig, list({forged, own})), signature_invalid},
+      {"key listed twice, first right", with_extra(good_sig, list({own, forged})), manifest_ok},
   };
   const PublicKey only_other[] = {public_of(other_key)};
   const PublicKey both[] = {public_of(other_key), public_of(key)};
@@ -224,7 +235,7 @@ TEST(Envelope, ExtraSignaturesLetAnotherKeyRead) {
 // "sig" keeps its checks even when an extra signature would verify: the earlier
 // codes come first, in their order.
 TEST(Envelope, ExtraSignaturesKeepTheChecksInTheirOrder) {
-  const nlohmann::json extra = {extra_entry(other_key, other_key)};
+  const nlohmann::json extra = list({extra_entry(other_key, other_key)});
   const PublicKey only_other[] = {public_of(other_key)};
   const struct {
     const char* name;
