@@ -26,6 +26,7 @@
 #include "tools/common/command_line.h"
 #include "tools/publish/publish.h"
 #include "tools/publish/secret_key.h"
+#include "tools/publish/upload_report.h"
 
 namespace vup::publish {
 namespace {
@@ -225,9 +226,9 @@ int run_build(const BuildOptions& options) {
   const std::optional<std::int64_t> previous = current_seq(manifest_path, error);
   if (!previous) return complain(1, error);
   if (seq <= *previous) {
-    return complain(1, "the tree already holds a manifest with seq " + std::to_string(*previous) +
-                           "; the new seq must be larger (it is " + std::to_string(seq) + ")");
+    return complain(1, seq_refusal(*previous, seq, options.seq.has_value()));
   }
+  const std::set<std::string> published_before = published_contents(manifest_path);
 
   std::vector<std::string> listed;
   if (!scan_game_folder(options.game, max_listed_files, listed, error)) {
@@ -360,6 +361,7 @@ int run_build(const BuildOptions& options) {
   }
   std::printf("published seq %lld: %s, %.1f MB\n", static_cast<long long>(seq), counted(entries.size(), "file").c_str(),
               total / 1048576.0);
+  print_upload_report(entries, published_before, *previous == 0);
   return 0;
 }
 
