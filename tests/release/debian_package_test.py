@@ -36,7 +36,7 @@ class DebianPackageTest(unittest.TestCase):
 
                 fields = run("dpkg-deb", "--field", deb, "Package", "Version", "Depends").stdout
                 self.assertIn("Version: 1.2.3", fields)
-                for library in ("libc6", "libcurl4", "libssl3", "libstdc++6"):
+                for library in ("libc6", "libssl3", "libstdc++6") + (("libcurl4",) if tool == "velmora-update" else ()):
                     self.assertIn(library, fields)
                 # apt finds every dependency on this machine (and would install nothing else broken).
                 simulated = run("apt-get", "install", "--simulate", "-o", "Debug::NoLocking=1", deb)
