@@ -27,6 +27,7 @@ class HelpTest(unittest.TestCase):
         commands = [[os.path.join(SCRIPTS, name)] for name in
                     ("setup", "test", "demo", "release", "check-reproducible", "codesign", "fonts")]
         commands.append(["python3", os.path.join(SCRIPTS, "demo.py")])
+        commands += [[os.path.join(ROOT, "bench", name)] for name in ("hash.sh", "http-download", "update-bench")]
         for command in commands:
             for flag in ("--help", "-h"):
                 with self.subTest(command=os.path.basename(command[-1]), flag=flag):
