@@ -53,6 +53,21 @@ class DebianPackageTest(unittest.TestCase):
                 version = run(os.path.join(unpacked, "usr", "bin", tool), "--version")
                 self.assertEqual(version.returncode, 0, version.stderr)
                 self.assertRegex(version.stdout, r"^%s \d+(\.\d+)+\n$" % tool)
+                if tool == "velmora-update" and shutil.which("systemd-analyze"):
+                    self.check_unit(unpacked)
+
+    def check_unit(self, unpacked):
+        """The packaged unit, with its programs where this test has them, passes systemd's own check."""
+        with open(os.path.join(unpacked, "usr/share/doc/velmora-update/examples/game-server.service")) as f:
+            unit = f.read()
+        self.assertIn("ExecStartPre=/usr/bin/velmora-update --folder /srv/game --verify", unit)
+        path = os.path.join(self.work, "game-server.service")
+        with open(path, "w") as f:
+            f.write(unit.replace("/usr/bin/velmora-update", os.path.join(unpacked, "usr/bin/velmora-update"))
+                        .replace("/srv/game/start-server", "/bin/true"))
+        checked = run("systemd-analyze", "verify", path)
+        self.assertEqual((checked.returncode, checked.stdout + checked.stderr), (0, ""))
+        os.remove(path)
 
     def test_refusals(self):
         update = PROGRAMS["velmora-update"]
