@@ -4,6 +4,7 @@
 # Build first: cmake --build --preset native (and --preset windows).
 #   SIZE_MIB=N   file size (default 1024)
 set -euo pipefail
+case "${1-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/.."
 root=$PWD
 size_mib=${SIZE_MIB:-1024}

@@ -34,12 +34,12 @@ class HeadlessMessagesTest(unittest.TestCase):
         self.gap_site = self.release.publish(self.game, name + "-gap", e2e.FLOOR + 10)
         os.remove(os.path.join(e2e.SITE, self.gap_site, "files", e2e.sha256(os.path.join(self.game, "Data/Sub/map.rk"))))
 
-    def run_update(self, args, site, base=None):
+    def run_update(self, args, site, base=None, program=None):
         env = dict(os.environ)
         env["VELMORA_TEST_UPDATE_URL"] = (base or os.environ["VUP_NGINX_URL"]) + site + "/"
         env["VELMORA_TEST_PUBLIC_KEY"] = self.release.public_key
         env["XDG_STATE_HOME"] = os.path.join(self.work, "state")
-        done = subprocess.run([e2e.UPDATE] + args, capture_output=True, text=True, env=env, timeout=120,
+        done = subprocess.run([program or e2e.UPDATE] + args, capture_output=True, text=True, env=env, timeout=120,
                               errors="replace")
         return done.returncode, done.stderr
 
@@ -88,9 +88,17 @@ class HeadlessMessagesTest(unittest.TestCase):
             ("an install into a new folder that fails", ["--install", "--folder", os.path.join(w, "new-gap")],
              self.gap_site, None, 31, ["Made the folder", "The update server does not have Data/Sub/map.rk"], []),
         ]
+        # Without --folder: the folder that holds the program, named as the one searched.
+        beside = os.path.join(w, "tool-folder")
+        os.makedirs(beside)
+        program = shutil.copy(e2e.UPDATE, beside)
+        cases.append(("no game beside the program", [], self.site, None, 11,
+                      ["velmora-update looked for KSLv41.exe in %s, the folder that holds velmora-update" % beside],
+                      []))
+        cases[1][5].append("velmora-update looked for KSLv41.exe in %s, the folder --folder names." % empty)
         for what, args, site, base, code, present, absent in cases:
             with self.subTest(what):
-                got, output = self.run_update(args, site, base)
+                got, output = self.run_update(args, site, base, program if not args else None)
                 self.assertEqual(got, code, output)
                 for phrase in present:
                     self.assertIn(phrase, output)

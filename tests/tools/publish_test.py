@@ -122,6 +122,60 @@ class PublishBuildTest(unittest.TestCase):
         self.assertTrue(self.manifest()["Quillfen.ini"].get("keep_local"))
 
 
+class UploadReportTest(unittest.TestCase):
+    """What build says must go up: the contents that the tree's current manifest lacks."""
+
+    setUp = PublishBuildTest.setUp
+
+    def build_at(self, seq=None):
+        args = [PUBLISH, "build", "--game", self.game, "--out", self.out, "--secret-key", self.key]
+        run = subprocess.run(args + (["--seq", str(seq)] if seq else []), capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout
+
+    def test_new_files_and_their_bytes(self):
+        write(self.game, "Data/Copy.rk", b"map")  # the same bytes as Data/Map.rk: one upload
+        first = self.build_at(FLOOR + 1)
+        self.assertIn("to upload: 2 new files of 0.0 MB into files/ (a new tree: all of it), then manifest.json", first)
+
+        world = b"w" * (3 << 20)
+        write(self.game, "Data/World.rk", world)
+        write(self.game, "Data/Map.rk", b"map, changed")
+        second = self.build_at(FLOOR + 2)
+        self.assertIn("to upload: 2 new files of 3.0 MB into files/ (new since the tree's current manifest)", second)
+        listed = [line.split()[0] for line in second.splitlines() if line.startswith("  files/")]
+        self.assertEqual(sorted(listed), sorted("files/" + hashlib.sha256(data).hexdigest()
+                                                for data in (world, b"map, changed")))
+        self.assertNotIn(hashlib.sha256(b"MZ game").hexdigest(), second)
+
+        self.assertIn("to upload: manifest.json alone", self.build_at(FLOOR + 3))
+
+    def test_seq_refusals_name_the_way_out(self):
+        self.build_at(FLOOR + 5)
+        cases = [
+            ("the same seq given", ["--seq", str(FLOOR + 5)], "Give --seq %d or larger" % (FLOOR + 6)),
+            ("a seq below the tree's", ["--seq", str(FLOOR + 4)], "Give --seq %d or larger" % (FLOOR + 6)),
+        ]
+        for name, args, message in cases:
+            with self.subTest(name):
+                run = subprocess.run([PUBLISH, "build", "--game", self.game, "--out", self.out, "--secret-key",
+                                      self.key] + args, capture_output=True, text=True)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(message, run.stderr)
+
+    def test_a_second_build_in_the_same_second(self):
+        # Two builds without --seq until both fall in one second (the first try, nearly always).
+        for _ in range(5):
+            shutil.rmtree(self.out, ignore_errors=True)
+            self.build_at()
+            run = subprocess.run([PUBLISH, "build", "--game", self.game, "--out", self.out, "--secret-key", self.key],
+                                 capture_output=True, text=True)
+            if run.returncode != 0:
+                break
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn("in this same second: wait a second and build again, or give --seq", run.stderr)
+
+
 if __name__ == "__main__":
     if not PUBLISH:
         sys.exit("usage: publish_test.py VELMORA_PUBLISH")

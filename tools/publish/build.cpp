@@ -27,6 +27,7 @@
 #include "tools/publish/published_secrets.h"
 #include "tools/publish/secret_key.h"
 #include "tools/publish/signing.h"
+#include "tools/publish/upload_report.h"
 
 namespace vup::publish {
 namespace {
@@ -231,9 +232,9 @@ int run_build(const BuildOptions& options) {
   const std::optional<std::int64_t> previous = current_seq(manifest_path, error);
   if (!previous) return complain(1, error);
   if (seq <= *previous) {
-    return complain(1, "the tree already holds a manifest with seq " + std::to_string(*previous) +
-                           "; the new seq must be larger (it is " + std::to_string(seq) + ")");
+    return complain(1, seq_refusal(*previous, seq, options.seq.has_value()));
   }
+  const std::set<std::string> published_before = published_contents(manifest_path);
 
   // A tree kept in the game folder would be carried by the next release, files,
   // manifest and all.
@@ -367,6 +368,7 @@ int run_build(const BuildOptions& options) {
   }
   std::printf("published seq %lld: %s, %.1f MB\n", static_cast<long long>(seq), counted(entries.size(), "file").c_str(),
               total / 1048576.0);
+  print_upload_report(entries, published_before, *previous == 0);
   return 0;
 }
 

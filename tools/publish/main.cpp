@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
+  if (args.size() == 1 && args[0] == VUP_PATH("--version")) {
+    std::puts("velmora-publish " VELMORA_TOOL_VERSION);
+    return 0;
+  }
   std::vector<vup::PathString> rest(args.begin() + 1, args.end());
   vup::PathString name = args[0];
   if (vup::publish::is_help(name) || name == VUP_PATH("help")) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/constants.h"
 #include "fs/file_primitives.h"
 #include "tools/common/command_line.h"
 #include "tools/common/interrupt.h"
@@ -78,6 +79,13 @@ Outcome verify_task(UpdateView& view, const UpdatedFolder& updated, const std::a
   }
 }
 
+// Which folder a run that found no game looked in: --folder's, or this program's own.
+std::string searched_folder_line(const PathString& game_folder, bool named) {
+  const PathString searched = game_folder.empty() ? program_folder() : game_folder;
+  return std::string("velmora-update looked for ") + game_executable + " in " + narrow_ascii(searched) +
+         (named ? ", the folder --folder names." : ", the folder that holds velmora-update (--folder names another).");
+}
+
 // The value after an option: there must be one, and it must not be the next option.
 bool take_value(const std::vector<PathString>& args, std::size_t& i, PathString& value) {
   if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind(VUP_PATH("--"), 0) == 0) return false;
@@ -127,6 +135,8 @@ int run_velmora_update(const std::vector<PathString>& args, UpdateSettings setti
     if (made_folder) (void)remove_empty_folder(settings.game_folder);
     try {
       view.line(outcome_line(outcome));
+      // The engine's sentence speaks of the window's program; here, the folder searched.
+      if (outcome.code == code_game_missing) view.line(searched_folder_line(settings.game_folder, folder.has_value()));
       for (const std::string& line : advice_lines(outcome, settings.update_url)) view.line(line);
     } catch (...) {
       // The exit code still tells the outcome.
