@@ -4,9 +4,11 @@
 
 #include "base/constants.h"
 #include "fs/file_primitives.h"
+#include "fs/game_path.h"
 #include "manifest/base64.h"
 #include "manifest/envelope.h"
 #include "tools/common/command_line.h"
+#include "tools/publish/launcher_check.h"
 #include "tools/publish/publish.h"
 #include "tools/publish/secret_key.h"
 
@@ -22,7 +24,9 @@ constexpr char help[] =
     "must be signed by the secret key of the public key KEY (the 44 characters that\n"
     "keygen and public-key print) and be a manifest the updater accepts, and every\n"
     "file it lists must be in files/ with its size and SHA-256. Run it before uploading\n"
-    "a tree; it exits 1 and names each file that is not as signed.\n";
+    "a tree; it exits 1 and names each file that is not as signed. A launcher the tree\n"
+    "lists is checked as build --launcher checks it, and its update address, keys and\n"
+    "version are shown.\n";
 
 }  // namespace
 
@@ -65,6 +69,7 @@ int verify(const std::vector<PathString>& args) {
   }
 
   std::size_t problems = 0;
+  std::string launcher_refusal;
   std::uint64_t total = 0;
   for (const auto& entry : opened.manifest.files) {
     const PathString content = out + path_separator + VUP_PATH("files") + path_separator + widen_bytes(entry.sha256);
@@ -81,12 +86,26 @@ int verify(const std::vector<PathString>& args) {
       ++problems;
       std::fprintf(stderr, "velmora-publish: %s: files/%s %s\n", entry.path.c_str(), entry.sha256.c_str(),
                    problem.c_str());
+    } else if (fold_game_path(entry.path) == fold_game_path(updater_executable)) {
+      // The launcher every player will swap in: the same check as build's.
+      std::string bytes;
+      LauncherTrust trust;
+      const std::string name = entry.path + " (files/" + entry.sha256 + ")";
+      std::string refusal = read_whole_file(content, max_launcher_read, bytes) == read_ok
+                                ? check_launcher_bytes(name, bytes, {key_text}, trust)
+                                : "cannot read " + name;
+      if (refusal.empty()) {
+        std::printf("launcher %s:\n%s", name.c_str(), describe_launcher(trust, {key_text}).c_str());
+      } else {
+        launcher_refusal = std::move(refusal);
+      }
     }
     total += entry.size;
   }
   if (problems != 0) {
     return complain(1, counted(problems, "file") + " of the tree " + (problems == 1 ? "is" : "are") + " not as signed");
   }
+  if (!launcher_refusal.empty()) return complain(1, launcher_refusal);
   std::printf("verified seq %lld: %s, %.1f MB\n", static_cast<long long>(opened.manifest.seq),
               counted(opened.manifest.files.size(), "file").c_str(), total / 1048576.0);
   return 0;
