@@ -21,7 +21,8 @@ UpdateSettings launcher_settings() {
   const std::string_view bytes(reinterpret_cast<const char*>(launcher_trust_block.bytes), trust_block_size);
   if (const std::optional<LauncherTrust> trust = parse_trust_block(bytes)) {
     settings.update_url = trust->update_url;
-    settings.public_key = trust->public_keys.empty() ? std::string() : trust->public_keys.front();
+    settings.public_key = trust->public_keys.empty() ? std::string() : trust->public_keys[0];
+    settings.next_public_key = trust->public_keys.size() < 2 ? std::string() : trust->public_keys[1];
   } else {
     // Cannot happen with a block made above; an empty key then ends every run
     // with the built-in key's own message instead of trusting anything.

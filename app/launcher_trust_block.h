@@ -12,7 +12,7 @@ namespace vup {
 
 extern const TrustBlockBytes launcher_trust_block;
 
-// The built-in settings (builtin_update_settings) with the address and the key
+// The built-in settings (builtin_update_settings) with the address and the keys
 // read back from launcher_trust_block.
 [[nodiscard]] UpdateSettings launcher_settings();
 

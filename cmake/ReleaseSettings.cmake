@@ -6,8 +6,10 @@
 # holds the programs' own, and tests/tools/release_settings_test.py keeps the two
 # in agreement, sentence for sentence.
 #
-# As a script it checks one pair and prints each problem on a line of its own:
-#   cmake -DVELMORA_UPDATE_URL=URL -DVELMORA_PUBLIC_KEY=KEY -P cmake/ReleaseSettings.cmake
+# As a script it checks one pair (and the next key, when given) and prints each
+# problem on a line of its own:
+#   cmake -DVELMORA_UPDATE_URL=URL -DVELMORA_PUBLIC_KEY=KEY [-DVELMORA_PUBLIC_KEY_NEXT=KEY]
+#         -P cmake/ReleaseSettings.cmake
 # (exit 0 when both are accepted; an empty key is a problem here, as a release needs one).
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -84,15 +86,32 @@ function(velmora_public_key_problem key out)
   set(${out} "${problem}" PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to the sentence saying why `next_key`, the optional second key accepted
+# while the studio changes keys, is refused beside `key`, or to "" when it is empty
+# or accepted.
+function(velmora_next_public_key_problem next_key key out)
+  set(problem "")
+  if(NOT next_key STREQUAL "")
+    velmora_public_key_problem("${next_key}" problem)
+    if(NOT problem STREQUAL "")
+      set(problem "the next public key: ${problem}")
+    elseif(key STREQUAL "")
+      set(problem "a next public key needs the key it comes after: set the public key too")
+    endif()
+  endif()
+  set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   velmora_update_url_problem("${VELMORA_UPDATE_URL}" url_problem)
   velmora_public_key_problem("${VELMORA_PUBLIC_KEY}" key_problem)
-  foreach(problem url_problem key_problem)
+  velmora_next_public_key_problem("${VELMORA_PUBLIC_KEY_NEXT}" "${VELMORA_PUBLIC_KEY}" next_key_problem)
+  foreach(problem url_problem key_problem next_key_problem)
     if(NOT ${problem} STREQUAL "")
       message(NOTICE "${${problem}}")
     endif()
   endforeach()
-  if(NOT url_problem STREQUAL "" OR NOT key_problem STREQUAL "")
+  if(NOT url_problem STREQUAL "" OR NOT key_problem STREQUAL "" OR NOT next_key_problem STREQUAL "")
     message(FATAL_ERROR "refused")
   endif()
 endif()

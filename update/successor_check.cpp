@@ -1,6 +1,8 @@
 #include "update/successor_check.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "base/constants.h"
 #include "fs/file_primitives.h"
@@ -14,10 +16,18 @@ namespace {
 // Far above any launcher's size; a larger download is no launcher.
 constexpr std::uint32_t max_successor_read = 256u * 1048576;
 
-bool verifies(std::string_view envelope, const std::string& key_text) {
-  std::uint8_t key[32];
-  if (!quillfen::updater::decode_builtin_key(key_text, key)) return false;
-  return quillfen::updater::open_signed_manifest(envelope, key, sequence_floor).error == quillfen::updater::manifest_ok;
+// Whether a launcher that knows `key_texts` would trust `envelope`, by the check
+// the launcher itself makes ("sig", or an entry of "sigs" made with one of them).
+bool verifies(std::string_view envelope, const std::vector<std::string>& key_texts) {
+  std::vector<quillfen::updater::PublicKey> keys;
+  for (const std::string& text : key_texts) {
+    std::uint8_t key[32];
+    if (!quillfen::updater::decode_builtin_key(text, key)) continue;
+    keys.emplace_back();
+    std::copy(std::begin(key), std::end(key), keys.back().begin());
+  }
+  return !keys.empty() &&
+         quillfen::updater::check_envelope_signature(envelope, keys).error == quillfen::updater::manifest_ok;
 }
 
 }  // namespace
@@ -27,9 +37,7 @@ std::string successor_trust_problem(const LauncherTrust& trust, std::string_view
   if (!parse_base_address(trust.update_url, /*allow_plain_http=*/false)) {
     return "its update address " + trust.update_url + " is not an https address it could update from";
   }
-  for (const std::string& key : trust.public_keys) {
-    if (verifies(envelope, key)) return "";
-  }
+  if (verifies(envelope, trust.public_keys)) return "";
   return "none of its keys verifies this release's signature, so it would refuse this release and every later one";
 }
 

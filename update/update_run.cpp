@@ -1,5 +1,8 @@
 #include "update/update_run.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,16 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
     return reporter.stop(code_game_missing, std::string(game_executable) +
                                                 " was not found next to VelmoraUpdater.exe. Put VelmoraUpdater.exe in the game folder.");
   }
-  std::uint8_t public_key[32];
-  if (!quillfen::updater::decode_builtin_key(settings.public_key, public_key)) {
-    return reporter.stop(code_internal, "internal error: the built-in key is malformed");
+  // The built-in key, and the next one when the build was given one for a change of keys.
+  quillfen::updater::PublicKey public_keys[2];
+  std::size_t key_count = 0;
+  for (const std::string* text : {&settings.public_key, &settings.next_public_key}) {
+    if (key_count > 0 && text->empty()) continue;
+    std::uint8_t key[32];
+    if (!quillfen::updater::decode_builtin_key(*text, key)) {
+      return reporter.stop(code_internal, "internal error: the built-in key is malformed");
+    }
+    std::copy(std::begin(key), std::end(key), public_keys[key_count++].begin());
   }
 
   // Read the saved state, then fetch and verify the list. A state that was not
@@ -36,7 +46,7 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
   if (Outcome fetched = fetch_manifest(reporter, http, body); fetched.code != code_success) return fetched;
   if (stop.load()) return reporter.stop(code_stopped, update_stopped_message);
   reporter.notice(NoticeCode::checking_list);
-  if (Outcome verified = verify_manifest(reporter, body, public_key, folder); verified.code != code_success) {
+  if (Outcome verified = verify_manifest(reporter, body, std::span(public_keys, key_count), folder); verified.code != code_success) {
     return verified;
   }
 

@@ -6,7 +6,8 @@
 namespace vup {
 
 UpdateSettings builtin_update_settings() {
-  return UpdateSettings{{}, build_config::update_url, build_config::public_key, program_path()};
+  return UpdateSettings{{}, build_config::update_url, build_config::public_key, program_path(), false,
+                        build_config::next_public_key};
 }
 
 }  // namespace vup

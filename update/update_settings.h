@@ -19,6 +19,9 @@ struct UpdateSettings {
   // time are not trusted to stand for the content. For a disk that is suspected,
   // or a copy made by a tool that keeps the times. The window never sets it.
   bool full_check = false;
+  // A second accepted public key, for a planned change of the signing key: a
+  // manifest signed with either key is trusted. Empty: only `public_key`.
+  std::string next_public_key = {};
 };
 
 // The settings built into this program: its own folder and file, and the server

@@ -61,10 +61,10 @@ Outcome fetch_manifest(Reporter& reporter, Http& http, std::string& body) {
   return Outcome{};
 }
 
-Outcome verify_manifest(Reporter& reporter, std::string_view body, const std::uint8_t (&public_key)[32],
-                        UpdatedFolder& folder) {
+Outcome verify_manifest(Reporter& reporter, std::string_view body,
+                        std::span<const quillfen::updater::PublicKey> public_keys, UpdatedFolder& folder) {
   const std::int64_t min_seq = std::max(folder.state.last_seq, sequence_floor);
-  quillfen::updater::ManifestResult opened = quillfen::updater::open_signed_manifest(body, public_key, min_seq);
+  quillfen::updater::ManifestResult opened = quillfen::updater::open_signed_manifest(body, public_keys, min_seq);
   if (opened.error != quillfen::updater::manifest_ok) {
     std::string message = std::string("the update could not be trusted: ") +
                           quillfen::updater::manifest_error_text(opened.error);

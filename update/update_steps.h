@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "fs/file_primitives.h"
+#include "manifest/envelope.h"
 #include "manifest/update_state.h"
 #include "net/http.h"
 #include "update/outcome.h"
@@ -42,7 +44,8 @@ bool load_state(Reporter& reporter, const PathString& state_file, quillfen::upda
 // Checks the signed manifest in `body` (no older than the state's last seq) and
 // takes its seq, creation text and entries into `folder`.
 [[nodiscard]] Outcome verify_manifest(Reporter& reporter, std::string_view body,
-                                      const std::uint8_t (&public_key)[32], UpdatedFolder& folder);
+                                      std::span<const quillfen::updater::PublicKey> public_keys,
+                                      UpdatedFolder& folder);
 
 // Maps every entry to its local path (`folder.local_paths`), examining each folder
 // on the way once, and gives the status of each file found there (empty where

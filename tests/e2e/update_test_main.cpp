@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   vup::UpdateSettings settings = vup::builtin_update_settings();
   if (const char* url = std::getenv("VELMORA_TEST_UPDATE_URL")) settings.update_url = url;
   if (const char* key = std::getenv("VELMORA_TEST_PUBLIC_KEY")) settings.public_key = key;
+  if (const char* next = std::getenv("VELMORA_TEST_PUBLIC_KEY_NEXT")) settings.next_public_key = next;
   const char* at = std::getenv("VELMORA_TEST_OUT_OF_MEMORY_AT");
   vup::tools::ConsoleView console(stderr);
   OutOfMemoryView view(console, at != nullptr ? at : "");

@@ -170,7 +170,33 @@ inline std::string serialize_update_state(const UpdateState& state) {
   return root.dump(1, ' ', /*ensure_ascii=*/false, json::error_handler_t::strict) + "\n";
 }
 
-inline ManifestResult open_signed_manifest(std::string_view envelope, const std::uint8_t (&public_key)[32],
+// Whether the first entry of "sigs" that names `key` holds a signature of `payload` by it.
+inline bool extra_signature_valid(const json& root, const std::uint8_t (&key)[32], const std::vector<std::uint8_t>& payload) {
+  const auto sigs = root.find("sigs");
+  if (sigs == root.end() || !sigs->is_array()) return false;
+  for (const json& entry : *sigs) {
+    if (!entry.is_object()) continue;
+    const auto named = entry.find("key");
+    std::vector<std::uint8_t> named_key;
+    if (named == entry.end() || !named->is_string() || !base64_decode(named->get_ref<const std::string&>(), named_key) ||
+        named_key.size() != 32 || std::memcmp(named_key.data(), key, 32) != 0) {
+      continue;
+    }
+    const auto sig = entry.find("sig");
+    std::vector<std::uint8_t> bytes;
+    if (sig == entry.end() || !sig->is_string() || !base64_decode(sig->get_ref<const std::string&>(), bytes) ||
+        bytes.size() != 64) {
+      return false;
+    }
+    std::uint8_t signature[64];
+    std::memcpy(signature, bytes.data(), sizeof signature);
+    return ed25519_signature_valid(signature, key, payload.data(), payload.size());
+  }
+  return false;
+}
+
+// `keys` holds the launcher's keys, 32 bytes each.
+inline ManifestResult open_signed_manifest(std::string_view envelope, const std::vector<const std::uint8_t (*)[32]>& keys,
                             std::int64_t min_seq) {
   if (envelope.size() > max_envelope_size) return refuse(manifest_too_large);
 
@@ -197,9 +223,10 @@ inline ManifestResult open_signed_manifest(std::string_view envelope, const std:
   }
   std::uint8_t signature[64];
   std::memcpy(signature, sig.data(), sizeof signature);
-  if (!ed25519_signature_valid(signature, public_key, payload.data(), payload.size())) {
-    return refuse(signature_invalid);
-  }
+  bool trusted = false;
+  for (const auto* key : keys) trusted = trusted || ed25519_signature_valid(signature, *key, payload.data(), payload.size());
+  for (const auto* key : keys) trusted = trusted || extra_signature_valid(root, *key, payload);
+  if (!trusted) return refuse(signature_invalid);
 
   return parse_manifest(
       std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), min_seq);

@@ -1,8 +1,11 @@
 #include "manifest/envelope.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/constants.h"
 #include "manifest/base64.h"
@@ -31,7 +34,32 @@ std::vector<std::uint8_t> from_hex(std::string_view hex) {
 
 const vup::test::TestKey key = make_test_key(7);
 const vup::test::TestKey other_key = make_test_key(8);
+const vup::test::TestKey third_key = make_test_key(9);
 const std::string payload = manifest_text(1794484400, {{"KSLv41.exe", 3, std::string(64, 'a'), false}});
+
+PublicKey public_of(const vup::test::TestKey& k) {
+  PublicKey out;
+  std::copy(std::begin(k.public_key), std::end(k.public_key), out.begin());
+  return out;
+}
+
+// One entry of "sigs": the key named, and the signature made with `signer`.
+nlohmann::json extra_entry(const vup::test::TestKey& named, const vup::test::TestKey& signer) {
+  return {{"key", base64_encode(named.public_key, 32)}, {"sig", b64(sign_detached(signer, payload))}};
+}
+
+// A JSON array of `items`, also of one item (a braced list of one json value would
+// be a copy of that value with some compilers, an array with others).
+nlohmann::json list(std::initializer_list<nlohmann::json> items) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const nlohmann::json& item : items) array.push_back(item);
+  return array;
+}
+
+// An envelope of the payload with the given "sig" text and "sigs" value.
+std::string with_extra(const std::string& sig_text, nlohmann::json sigs) {
+  return nlohmann::json{{"payload", b64(payload)}, {"sig", sig_text}, {"sigs", std::move(sigs)}}.dump();
+}
 
 TEST(Signature, Rfc8032Vectors) {
   const struct {
@@ -150,6 +178,93 @@ TEST(Envelope, AnyChangeBreaksTheSignature) {
     EXPECT_EQ(r.detail, "");
     EXPECT_TRUE(r.manifest.files.empty());
   }
+}
+
+// A launcher that knows `other_key` (and, in the second column, `key` too) reads an
+// envelope whose "sig" is made with `key`, through the entry of "sigs" made with its
+// own key; every other entry is passed over.
+TEST(Envelope, ExtraSignaturesLetAnotherKeyRead) {
+  const std::string good_sig = b64(sign_detached(key, payload));
+  const std::string wrong_sig = b64(sign_detached(third_key, payload));
+  const nlohmann::json own = extra_entry(other_key, other_key);         // right
+  const nlohmann::json forged = extra_entry(other_key, third_key);      // names the key, made with another
+  const nlohmann::json stranger = extra_entry(third_key, third_key);    // another key's own
+  nlohmann::json malformed_sig = own;
+  malformed_sig["sig"] = b64(std::string(63, 's'));
+  nlohmann::json numeric_key = own;
+  numeric_key["key"] = 5;
+  nlohmann::json without_sig = own;
+  without_sig.erase("sig");
+
+  const struct {
+    const char* name;
+    std::string envelope;
+    int error;  // for a launcher that knows only other_key
+  } cases[] = {
+      {"sig by key, extra by other key", with_extra(good_sig, list({own})), manifest_ok},
+      {"extra alone, sig wrong", with_extra(wrong_sig, list({own})), manifest_ok},
+      {"extra after other entries", with_extra(wrong_sig, list({stranger, 7, "x", own})), manifest_ok},
+      {"extra made with another key", with_extra(good_sig, list({forged})), signature_invalid},
+      {"no entry for the key", with_extra(good_sig, list({stranger})), signature_invalid},
+      {"malformed entry sig", with_extra(good_sig, list({malformed_sig})), signature_invalid},
+      {"malformed entry key", with_extra(good_sig, list({numeric_key})), signature_invalid},
+      {"entry without sig", with_extra(good_sig, list({without_sig})), signature_invalid},
+      {"sigs not an array", with_extra(good_sig, own), signature_invalid},
+      // Only the first entry for a key counts, so a long list costs one check per key.
+      {"key listed twice, first wrong", with_extra(good_sig, list({forged, own})), signature_invalid},
+      {"key listed twice, first right", with_extra(good_sig, list({own, forged})), manifest_ok},
+  };
+  const PublicKey only_other[] = {public_of(other_key)};
+  const PublicKey both[] = {public_of(other_key), public_of(key)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestResult r = open_signed_manifest(c.envelope, only_other, 0);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.detail, "");
+    EXPECT_EQ(r.manifest.files.size(), c.error == manifest_ok ? 1u : 0u);
+    EXPECT_EQ(check_envelope_signature(c.envelope, only_other).error, c.error);
+    // A launcher that knows the key of a good "sig" reads the envelope, malformed
+    // entries and all, as a reader that does not know "sigs" would.
+    const bool sig_good = c.envelope.find(good_sig) != std::string::npos;
+    EXPECT_EQ(open_signed_manifest(c.envelope, key.public_key, 0).error, sig_good ? manifest_ok : signature_invalid);
+    EXPECT_EQ(open_signed_manifest(c.envelope, both, 0).error,
+              sig_good || c.error == manifest_ok ? manifest_ok : signature_invalid);
+  }
+}
+
+// "sig" keeps its checks even when an extra signature would verify: the earlier
+// codes come first, in their order.
+TEST(Envelope, ExtraSignaturesKeepTheChecksInTheirOrder) {
+  const nlohmann::json extra = list({extra_entry(other_key, other_key)});
+  const PublicKey only_other[] = {public_of(other_key)};
+  const struct {
+    const char* name;
+    std::string envelope;
+    int error;
+    const char* detail;
+  } cases[] = {
+      {"sig missing", nlohmann::json{{"payload", b64(payload)}, {"sigs", extra}}.dump(), envelope_malformed,
+       "payload or sig missing"},
+      {"sig malformed", with_extra("!", extra), envelope_malformed, "sig"},
+      {"sig 63 bytes", with_extra(b64(std::string(63, 's')), extra), envelope_malformed, "sig"},
+      {"payload malformed",
+       nlohmann::json{{"payload", "YWJjZA"}, {"sig", b64(sign_detached(key, payload))}, {"sigs", extra}}.dump(),
+       envelope_malformed, "payload"},
+      {"trailing comma", with_extra(b64(sign_detached(key, payload)), extra) + ",", envelope_malformed,
+       "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ManifestResult r = open_signed_manifest(c.envelope, only_other, 0);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.detail, c.detail);
+  }
+  // The manifest's own checks still follow a trusted envelope.
+  const ManifestResult old = open_signed_manifest(with_extra(b64(sign_detached(third_key, payload)), extra), only_other,
+                                                  1794484401);
+  EXPECT_EQ(old.error, manifest_outdated);
+  // And with no keys at all nothing is trusted.
+  EXPECT_EQ(check_envelope_signature(signed_envelope(key, payload), {}).error, signature_invalid);
 }
 
 TEST(Envelope, SignedButNotAManifestGivesTheParseError) {

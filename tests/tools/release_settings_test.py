@@ -78,16 +78,18 @@ KEY_SENTENCES = {
 }
 
 
-def cmake_says(url, key):
-    run = subprocess.run([CMAKE, "-DVELMORA_UPDATE_URL=" + url, "-DVELMORA_PUBLIC_KEY=" + key, "-P", MODULE],
+def cmake_says(url, key, next_key=None):
+    nexts = [] if next_key is None else ["-DVELMORA_PUBLIC_KEY_NEXT=" + next_key]
+    run = subprocess.run([CMAKE, "-DVELMORA_UPDATE_URL=" + url, "-DVELMORA_PUBLIC_KEY=" + key, *nexts, "-P", MODULE],
                          capture_output=True, text=True)
     # The problems come first, one a line; CMake's own report of the refusal follows.
     lines = run.stderr.split("\nCMake Error at ")[0].splitlines() if run.returncode else run.stderr.splitlines()
     return run.returncode == 0, lines
 
 
-def programs_say(url, key):
-    run = subprocess.run([CHECK_CONFIG, url, key], capture_output=True, text=True)
+def programs_say(url, key, next_key=None):
+    run = subprocess.run([CHECK_CONFIG, url, key] + ([] if next_key is None else [next_key]),
+                         capture_output=True, text=True)
     return run.returncode == 0, run.stderr.splitlines()
 
 
@@ -122,6 +124,26 @@ class Agreement(unittest.TestCase):
     def test_both_wrong(self):
         self.check("http://h/", SECRET_FILE, "it must begin with https://", "secret")
 
+    def test_next_keys(self):
+        # (next key, first key, the lines said after the first key's own)
+        cases = [
+            ("", GOOD_KEY, []),
+            (PLUS_KEY, GOOD_KEY, []),
+            (GOOD_KEY[:43], GOOD_KEY, ["the next public key: the public key is malformed"]),
+            ("VELMORA-SECRET-KEY-" + GOOD_KEY, GOOD_KEY, ["the next public key: this is the SECRET key"]),
+            (PLUS_KEY, "", ["the public key is missing",
+                            "a next public key needs the key it comes after: set the public key too"]),
+        ]
+        for next_key, key, expected in cases:
+            with self.subTest(next_key=next_key, key=key):
+                cmake = cmake_says(GOOD_URL, key, next_key)
+                self.assertEqual(cmake, programs_say(GOOD_URL, key, next_key))
+                accepted, lines = cmake
+                self.assertEqual(accepted, not expected, lines)
+                self.assertEqual(len(lines), len(expected), lines)
+                for line, start in zip(lines, expected):
+                    self.assertTrue(line.startswith(start), (line, start))
+
     def test_secret_key_sentence_says_what_to_give_instead(self):
         _, lines = programs_say(GOOD_URL, "VELMORA-SECRET-KEY-" + GOOD_KEY)
         self.assertIn("velmora-publish public-key --secret-key FILE", lines[0])
@@ -131,7 +153,7 @@ class Configure(unittest.TestCase):
     """A configure of the project, which stops at the check (so it stays quick)."""
 
     def configure(self, *settings, toolchain=None):
-        build = tempfile.mkdtemp(prefix="vup-configure-")
+        build = self.build = tempfile.mkdtemp(prefix="vup-configure-")
         self.addCleanup(shutil.rmtree, build, True)
         args = [CMAKE, "-S", SOURCE, "-B", build, "-G", "Ninja", "-DVELMORA_TESTS=OFF", *settings]
         if toolchain:
@@ -154,6 +176,16 @@ class Configure(unittest.TestCase):
                 # Nor does the secret stay in the build folder's cache.
                 self.assertIn("VELMORA_UPDATE_URL", self.cache)
                 self.assertNotIn(GOOD_KEY, self.cache)
+
+    def test_next_key_checked_and_built_in(self):
+        code, said = self.configure("-DVELMORA_PUBLIC_KEY=" + GOOD_KEY, "-DVELMORA_PUBLIC_KEY_NEXT=" + SECRET_FILE)
+        self.assertNotEqual(code, 0)
+        self.assertIn("VELMORA_PUBLIC_KEY_NEXT: the next public key: this is the SECRET key", said)
+        self.assertNotIn("VELMORA-SECRET-KEY-", self.cache)
+        code, said = self.configure("-DVELMORA_PUBLIC_KEY=" + GOOD_KEY, "-DVELMORA_PUBLIC_KEY_NEXT=" + PLUS_KEY)
+        self.assertEqual(code, 0, said)
+        with open(os.path.join(self.build, "generated", "build_config.h")) as f:
+            self.assertIn('next_public_key[] = "%s";' % PLUS_KEY, f.read())
 
     def test_bad_address_and_malformed_key_refused(self):
         code, said = self.configure("-DVELMORA_UPDATE_URL=http://updates.example.com",

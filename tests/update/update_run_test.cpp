@@ -26,14 +26,19 @@ TEST(UpdateRun, StopsBeforeTheNetwork) {
     PathString folder;
     bool installing;
     const char* key;
+    const char* next_key;
     int code;
     std::string message;
   } cases[] = {
-      {"game missing", empty.native(), false, good_key, 11,
+      {"game missing", empty.native(), false, good_key, "", 11,
        "KSLv41.exe was not found next to VelmoraUpdater.exe. Put VelmoraUpdater.exe in the game folder."},
-      {"key of 31 bytes", dir.native(), false, short_key, 12, "internal error: the built-in key is malformed"},
-      {"key of 33 bytes", empty.native(), true, long_key, 12, "internal error: the built-in key is malformed"},
-      {"no key", dir.native(), false, "", 12, "internal error: the built-in key is malformed"},
+      {"key of 31 bytes", dir.native(), false, short_key, "", 12, "internal error: the built-in key is malformed"},
+      {"key of 33 bytes", empty.native(), true, long_key, "", 12, "internal error: the built-in key is malformed"},
+      {"no key", dir.native(), false, "", "", 12, "internal error: the built-in key is malformed"},
+      // A second key for a change of keys is checked as the first is.
+      {"next key of 31 bytes", dir.native(), false, good_key, short_key, 12,
+       "internal error: the built-in key is malformed"},
+      {"next key without a key", dir.native(), false, "", good_key, 12, "internal error: the built-in key is malformed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,7 +46,7 @@ TEST(UpdateRun, StopsBeforeTheNetwork) {
     UpdatedFolder folder;
     folder.ready = true;
     const std::atomic<bool> stop{false};
-    const Outcome outcome = run_update_task(view, stop, folder, c.installing, {c.folder, unused_url, c.key, {}});
+    const Outcome outcome = run_update_task(view, stop, folder, c.installing, {c.folder, unused_url, c.key, {}, false, c.next_key});
     EXPECT_EQ(outcome.code, c.code);
     EXPECT_EQ(outcome.message, c.message);
     EXPECT_FALSE(folder.ready);

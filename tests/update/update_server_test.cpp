@@ -60,7 +60,9 @@ const std::string other_key = quillfen::updater::base64_encode(test::make_test_k
 // the content of each under files/<sha256>.
 class Release {
  public:
-  Release(const std::string& name, const std::map<std::string, std::string>& files) : key_(test::make_test_key(7)) {
+  // Signed with the test key made from `key_seed`.
+  Release(const std::string& name, const std::map<std::string, std::string>& files, std::uint8_t key_seed = 7)
+      : key_(test::make_test_key(key_seed)) {
     root_ = std::filesystem::path(environment("VUP_NGINX_ROOT")) / name;
     const std::filesystem::path& root = root_;
     std::filesystem::create_directories(root / "files");
@@ -281,6 +283,27 @@ TEST(UpdateRunAgainstServer, TheFullCheckReadsWhatTheStateVouchesFor) {
   EXPECT_EQ(full.code, code_file_changed);
   EXPECT_EQ(full.message, "Data/Map.rk has changed since the update. Run the update again to repair it.");
   EXPECT_TRUE(view.has_line_starting("  checking Data/Map.rk (0.0 MB)"));
+}
+
+// A launcher built with a second key for a change of keys trusts a release signed
+// with either; without it, a release signed with the new key alone is refused.
+TEST(UpdateRunAgainstServer, ASecondBuiltInKeyIsTrustedBesideTheFirst) {
+  ASSERT_FALSE(environment("VUP_NGINX_ROOT").empty()) << "run through tests/servers/with-servers";
+  const Release release("next-key", {{"KSLv41.exe", "MZ game"}}, /*key_seed=*/8);
+  const std::string old_key = quillfen::updater::base64_encode(test::make_test_key(7).public_key, 32);
+  for (const bool knows_next : {false, true}) {
+    SCOPED_TRACE(knows_next);
+    test::TempFolder game;
+    UpdateSettings settings = release.settings(game.native());
+    settings.next_public_key = knows_next ? settings.public_key : "";
+    settings.public_key = old_key;
+    test::RecordingView view;
+    UpdatedFolder folder;
+    const std::atomic<bool> stop{false};
+    const Outcome outcome = run_update_task(view, stop, folder, true, settings);
+    EXPECT_EQ(outcome.code, knows_next ? code_success : code_untrusted) << outcome.message;
+    EXPECT_EQ(std::filesystem::exists(game.path() / "KSLv41.exe"), knows_next);
+  }
 }
 
 }  // namespace

@@ -62,4 +62,11 @@ std::string public_key_problem(std::string_view key) {
   return "";
 }
 
+std::string next_public_key_problem(std::string_view next_key, std::string_view key) {
+  if (next_key.empty()) return "";
+  if (std::string problem = public_key_problem(next_key); !problem.empty()) return "the next public key: " + problem;
+  if (key.empty()) return "a next public key needs the key it comes after: set the public key too";
+  return "";
+}
+
 }  // namespace vup::tools

@@ -15,4 +15,8 @@ namespace vup::tools {
 // empty key and a secret key file's text have their own).
 [[nodiscard]] std::string public_key_problem(std::string_view key);
 
+// "" when `next_key`, the optional second key accepted for a change of keys, is
+// empty or works beside `key`, else the sentence why not.
+[[nodiscard]] std::string next_public_key_problem(std::string_view next_key, std::string_view key);
+
 }  // namespace vup::tools

@@ -1,4 +1,4 @@
-// velmora-publish build --game DIR --out DIR --secret-key FILE [--launcher FILE]
+// velmora-publish build --game DIR --out DIR --secret-key FILE... [--launcher FILE]
 //                       [--seq N] [--created TEXT] [--keep-local PATH]...
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sodium.h>
 
 #include "base/constants.h"
 #include "fs/file_primitives.h"
@@ -26,7 +25,9 @@
 #include "tools/common/command_line.h"
 #include "tools/publish/launcher_check.h"
 #include "tools/publish/publish.h"
+#include "tools/publish/published_secrets.h"
 #include "tools/publish/secret_key.h"
+#include "tools/publish/signing.h"
 
 namespace vup::publish {
 namespace {
@@ -50,7 +51,12 @@ constexpr char help[] =
     "  --game DIR         the game as players should have it; every file in it is listed\n"
     "  --out DIR          the update tree, made when missing; an earlier release's tree is\n"
     "                     reused, and its files stay for players who are still updating\n"
-    "  --secret-key FILE  the release's secret key file (velmora-publish keygen)\n"
+    "  --secret-key FILE  the release's secret key file (velmora-publish keygen). Give it\n"
+    "                     again with another file to sign with more than one key while\n"
+    "                     the players' launchers move to a new key: the first signs as\n"
+    "                     every launcher reads, each further one adds a signature that\n"
+    "                     launchers knowing that key read (see the README on changing\n"
+    "                     the signing key)\n"
     "  --launcher FILE    a VelmoraUpdater.exe to ship to the players as part of the\n"
     "                     release: their launchers replace themselves with it. Without it\n"
     "                     the release carries no launcher, and a VelmoraUpdater.exe in\n"
@@ -86,7 +92,7 @@ constexpr char help[] =
 struct BuildOptions {
   PathString game;
   PathString out;
-  PathString secret_key;
+  std::vector<PathString> secret_keys;  // the first writes "sig"
   PathString launcher;  // empty: the release carries no launcher
   std::optional<std::int64_t> seq;
   std::string created;
@@ -214,9 +220,9 @@ bool store_file(const PathString& source, const std::string& path, const PathStr
 }
 
 int run_build(const BuildOptions& options) {
-  KeyPair keys;
+  std::vector<KeyPair> keys;
   std::string error;
-  if (!read_secret_key_file_noting_old_form(options.secret_key, keys, error)) return complain(1, error);
+  if (!read_signing_keys(options.secret_keys, keys, error)) return complain(1, error);
 
   const std::int64_t seq = options.seq.value_or(static_cast<std::int64_t>(std::time(nullptr)));
   if (seq < sequence_floor) {
@@ -234,6 +240,13 @@ int run_build(const BuildOptions& options) {
                            "; the new seq must be larger (it is " + std::to_string(seq) + ")");
   }
 
+  // A tree kept in the game folder would be carried by the next release, files,
+  // manifest and all.
+  if (folder_within(options.out, options.game)) {
+    return complain(1, "--out " + narrow_ascii(options.out) + " is inside the game folder " +
+                           narrow_ascii(options.game) + "; the next release would carry this tree. Give --out a "
+                           "folder outside the game folder");
+  }
   std::vector<std::string> listed;
   if (!scan_game_folder(options.game, max_listed_files, listed, error)) {
     return complain(1, "cannot list the game folder: " + error);
@@ -253,8 +266,10 @@ int run_build(const BuildOptions& options) {
       return complain(1, "--launcher: " + narrow_ascii(options.launcher) +
                              " is not a Windows program (it does not begin with \"MZ\")");
     }
-    const std::vector<std::string> signing_keys{
-        quillfen::updater::base64_encode(keys.public_key, sizeof keys.public_key)};
+    std::vector<std::string> signing_keys;
+    for (const KeyPair& pair : keys) {
+      signing_keys.push_back(quillfen::updater::base64_encode(pair.public_key, sizeof pair.public_key));
+    }
     if (const std::string problem = check_shipped_launcher(options.launcher, signing_keys); !problem.empty()) {
       return complain(1, "--launcher: " + problem);
     }
@@ -266,6 +281,7 @@ int run_build(const BuildOptions& options) {
                            std::to_string(max_manifest_files));
   }
 
+  const SecretGuard secrets(options.secret_keys);
   std::map<std::string, std::string> folded_seen;  // folded path -> path
   std::vector<FileEntry> entries;
   std::vector<PathString> locals;
@@ -287,6 +303,9 @@ int run_build(const BuildOptions& options) {
     std::optional<PathString> local =
         is_launcher_path(path) ? std::optional<PathString>(options.launcher) : inspect_game_path(options.game, path, error);
     if (!local) return complain(1, path + ": " + error);
+    if (std::string refused = secrets.refusal(path, *local); !refused.empty()) {
+      return complain(1, refused);
+    }
     const std::optional<FileStat> stat = file_stat(*local);
     if (!stat) return complain(1, "cannot read the size of " + path);
     if (stat->size > max_manifest_file_size) {
@@ -347,24 +366,14 @@ int run_build(const BuildOptions& options) {
   if (!options.created.empty()) manifest["created"] = options.created;
   const std::string payload = manifest.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
 
-  std::uint8_t signature[crypto_sign_BYTES];
-  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                       keys.secret_key);
-  const std::string envelope =
-      nlohmann::json{{"payload", quillfen::updater::base64_encode(
-                                     reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size())},
-                     {"sig", quillfen::updater::base64_encode(signature, sizeof signature)}}
-          .dump();
+  const std::string envelope = signed_envelope(payload, keys);
   if (envelope.size() > max_envelope_size) {
     return complain(1, "the signed manifest would be " + std::to_string(envelope.size()) +
                            " bytes; the updater accepts at most 1048576. Publish fewer files or shorter paths");
   }
-  // What the players' updaters will do with it, checked before it is published.
-  const auto opened = quillfen::updater::open_signed_manifest(envelope, keys.public_key, sequence_floor);
-  if (opened.error != quillfen::updater::manifest_ok) {
-    return complain(1, std::string("the manifest would be refused: ") +
-                           quillfen::updater::manifest_error_text(opened.error) + " " + opened.detail);
-  }
+  // What the players' updaters will do with it, checked before it is published:
+  // a launcher that knows any one of the keys must accept it.
+  if (std::string refused = refusal_by_any_key(envelope, keys); !refused.empty()) return complain(1, refused);
   if (!write_file_atomically(manifest_path, envelope.data(), static_cast<std::uint32_t>(envelope.size()))) {
     return complain(1, "cannot write " + narrow_ascii(manifest_path));
   }
@@ -387,7 +396,7 @@ int build(const std::vector<PathString>& args) {
     } else if (flag == VUP_PATH("--out")) {
       options.out = tools::absolute_folder(value);
     } else if (flag == VUP_PATH("--secret-key")) {
-      options.secret_key = value;
+      options.secret_keys.push_back(value);
     } else if (flag == VUP_PATH("--launcher")) {
       options.launcher = value;
     } else if (flag == VUP_PATH("--seq")) {
@@ -401,7 +410,7 @@ int build(const std::vector<PathString>& args) {
       return complain(2, "unexpected argument " + narrow_ascii(flag) + "\n" + usage);
     }
   }
-  if (options.game.empty() || options.out.empty() || options.secret_key.empty()) {
+  if (options.game.empty() || options.out.empty() || options.secret_keys.empty()) {
     return complain(2, std::string("--game, --out and --secret-key are required\n") + usage);
   }
   return run_build(options);
