@@ -132,6 +132,11 @@ class PublishBuildTest(unittest.TestCase):
                       % (OTHER_KEY, self.public_key), run.stdout)
         self.assertIn("VelmoraUpdater.exe", self.manifest())
 
+    def test_version(self):
+        run = subprocess.run([PUBLISH, "--version"], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertRegex(run.stdout, r"^velmora-publish (0|[1-9][0-9]*)(\.(0|[1-9][0-9]*)){1,3}\n$")
+
     def test_names_the_updater_keeps_are_refused(self):
         for name in ("VelmoraUpdater.state.json", "VelmoraUpdater.state.json.tmp", "VelmoraUpdater.installing",
                      "velmoraupdater.installing.TMP", "Data/Map.rk.vup-part", "VelmoraUpdater.exe.old",
