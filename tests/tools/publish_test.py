@@ -76,6 +76,21 @@ class PublishBuildTest(unittest.TestCase):
                          (digest, len(program), False))
         self.assertTrue(os.path.exists(os.path.join(self.out, "files", digest)))
 
+        # verify shows the launcher, and refuses it for a key it does not know.
+        verify = subprocess.run([PUBLISH, "verify", "--out", self.out, "--public-key", self.public_key],
+                                capture_output=True, text=True)
+        self.assertIn("launcher VelmoraUpdater.exe (files/%s):\n  update address: %s\n  public key: %s (signs this "
+                      "release)\n  version: 1.2\n" % (digest, URL, self.public_key), verify.stdout)
+        other_key = os.path.join(self.work, "other.key")
+        other = subprocess.run([PUBLISH, "keygen", "--secret-key", other_key], capture_output=True, text=True)
+        run = self.build("--launcher", launcher, "--secret-key", other_key, "--seq", str(FLOOR + 2))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        verify = subprocess.run([PUBLISH, "verify", "--out", self.out, "--public-key", other.stdout.strip()],
+                                capture_output=True, text=True)
+        self.assertEqual(verify.returncode, 1, verify.stdout)
+        self.assertIn("VelmoraUpdater.exe (files/%s) knows the public key %s, but this release is signed with %s"
+                      % (digest, self.public_key, other.stdout.strip()), verify.stderr)
+
     def test_launcher_refusals(self):
         not_a_program = write(self.work, "notes.txt", "MX: not a program")
         cases = [
