@@ -2,6 +2,7 @@
 // block: never a crash, and what is taken is what the block format allows and
 // reads back the same once written again.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "manifest/base64.h"
@@ -32,11 +33,27 @@ void check_trust(const vup::LauncherTrust& trust) {
   }
 }
 
+// `body` framed as a real block, with its length and checksum, so that the
+// fuzzer's bytes reach the reading of the lines past the checksum.
+std::string framed(std::string_view body) {
+  std::string bytes(reinterpret_cast<const char*>(vup::trust_block_marker), sizeof vup::trust_block_marker);
+  bytes += static_cast<char>(vup::trust_block_format);
+  bytes += static_cast<char>(body.size() & 0xFF);
+  bytes += static_cast<char>((body.size() >> 8) & 0xFF);
+  bytes += body;
+  const std::uint32_t crc = vup::trust_crc32(reinterpret_cast<const unsigned char*>(bytes.data()) + 16, 3 + body.size());
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(crc >> (8 * i));
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (const auto trust = vup::parse_trust_block(bytes)) check_trust(*trust);
+  if (size <= vup::max_trust_body_size) {
+    if (const auto trust = vup::parse_trust_block(framed(bytes))) check_trust(*trust);
+  }
   const vup::FoundTrust found = vup::find_launcher_trust(bytes);
   if (found.result == vup::TrustSearch::found) check_trust(found.trust);
   return 0;
