@@ -849,7 +849,7 @@ class SecondStartTest(unittest.TestCase):
 def load_tests(loader, tests, pattern):
     suite = unittest.TestSuite()
     for case in (StartFailureTest, SecondStartTest, WindowTest, HighDensityWindowTest, InstallTest,
-                 HighDensityInstallTest, SelfUpdateTest):
+                 HighDensityInstallTest, SelfUpdateTest, FleetTest):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 

@@ -22,13 +22,19 @@ def fake_launcher(url, keys, version="1.1", text=b"a launcher"):
 
 
 def rewrite_trust(program, url, keys, version="1.1"):
-    """`program` (bytes of a built launcher) with its block saying other things."""
-    at = -1
-    while True:
-        at = program.find(MARKER, at + 1)
-        assert at >= 0, "the program carries no trust block"
+    """`program` (bytes of a built launcher) with every copy of its block saying
+    other things (a compiler may lay the constant out more than once)."""
+    block = trust_block(url, keys, version, BLOCK_SIZE)
+    rewritten = bytearray(program)
+    found = 0
+    at = program.find(MARKER)
+    while at >= 0:
         length = struct.unpack("<H", program[at + 17:at + 19])[0]
         framed = program[at + 16:at + 19 + length]
-        if program[at + 16] == 1 and struct.pack("<I", zlib.crc32(framed)) == program[at + 19 + length:at + 23 + length]:
-            break
-    return program[:at] + trust_block(url, keys, version, BLOCK_SIZE) + program[at + BLOCK_SIZE:]
+        if program[at + 16] == 1 and length <= BLOCK_SIZE - 23 and \
+                struct.pack("<I", zlib.crc32(framed)) == program[at + 19 + length:at + 23 + length]:
+            rewritten[at:at + BLOCK_SIZE] = block
+            found += 1
+        at = program.find(MARKER, at + 1)
+    assert found, "the program carries no trust block"
+    return bytes(rewritten)
