@@ -21,6 +21,7 @@ import glob
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -419,8 +420,9 @@ class SelfUpdateTest(WindowTest):
         # The small cream type on the dark ground reads best with a low threshold.
         footer = shot.read_text(new.dips(12, 578, 420, 18), threshold=40)
         self.assertTrue(reads_like(footer, "game files of") and date in footer, "the footer read %r" % footer)
-        # The launcher's own version, the one it was built as, read exactly.
-        self.assertIn("Launcher %s " % VERSION, " ".join(footer.split()), "the footer read %r" % footer)
+        # The launcher's own version, the one it was built as, read exactly (the
+        # middle dot after it reads as anything).
+        self.assertRegex(footer, r"Launcher %s(?![0-9])" % re.escape(VERSION))
         # Its start deleted the old one, which had ended by then.
         self.assertEqual(self.launcher_names(), ["VelmoraUpdater.exe"])
 
