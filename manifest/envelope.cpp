@@ -95,7 +95,7 @@ bool decode_fixed(const Member& member, std::uint8_t* out, std::size_t size, std
   return true;
 }
 
-// Whether the first well-named entry of "sigs" for `key` verifies. Later entries
+// Whether the first entry of "sigs" that names `key` verifies with it. Later entries
 // for the same key are not tried, so a long list costs at most one check per key.
 bool extra_signature_valid(const std::vector<ExtraSignature>& extra, const PublicKey& key,
                            const std::vector<std::uint8_t>& payload) {
