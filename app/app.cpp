@@ -171,6 +171,9 @@ void App::on_worker_message(std::uintptr_t parameter) {
         // A new launcher has this one's name now; it takes over and finds the
         // folder up to date.
         if (message->launcher_replaced && restart_launcher()) return;
+        // A new launcher that was refused: the game is ready all the same, and the
+        // player can tell the studio why the launcher did not change.
+        if (!message->text.empty()) screen_.detail = message->text;
       }
       break;
     case MessageKind::start_finished:

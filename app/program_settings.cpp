@@ -1,7 +1,9 @@
 #include "app/program_settings.h"
 
+#include "app/launcher_trust_block.h"
+
 namespace vup {
 
-UpdateSettings program_settings() { return builtin_update_settings(); }
+UpdateSettings program_settings() { return launcher_settings(); }
 
 }  // namespace vup

@@ -76,6 +76,7 @@ std::unique_ptr<WorkerMessage> Worker::run_task(Task task) {
     message->outcome = tasks_.update(view_, stop_, folder_, task == Task::install);
     message->files_date = folder_.usable() ? folder_.seq : 0;
     message->launcher_replaced = folder_.usable() && folder_.launcher_replaced;
+    if (folder_.usable()) message->text = folder_.launcher_refusal;
   } else {
     // The game starts through the shell, whose extensions need COM on the
     // calling thread, apartment-threaded.

@@ -19,7 +19,7 @@ enum class MessageKind : int { notice = 0, update_finished = 1, start_finished =
 struct WorkerMessage {
   MessageKind kind = MessageKind::notice;
   NoticeCode notice = NoticeCode::checking_updates;  // kind notice
-  std::string text;                                  // kind notice
+  std::string text;                                  // kind notice; update_finished: a note for the detail line
   Outcome outcome;                                   // the two finished kinds
   std::int64_t files_date = 0;                       // update_finished: the manifest's seq, or 0
   bool launcher_replaced = false;                    // update_finished: a new launcher took this one's name

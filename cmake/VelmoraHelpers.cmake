@@ -1,6 +1,6 @@
 # The generated header that carries the build-time configuration.
 function(velmora_configure_header)
-  foreach(var VELMORA_UPDATE_URL VELMORA_PUBLIC_KEY VELMORA_PUBLIC_KEY_NEXT)
+  foreach(var VELMORA_UPDATE_URL VELMORA_PUBLIC_KEY VELMORA_PUBLIC_KEY_NEXT VELMORA_VERSION)
     string(REPLACE "\\" "\\\\" escaped "${${var}}")
     string(REPLACE "\"" "\\\"" escaped "${escaped}")
     set(${var}_ESCAPED "${escaped}")

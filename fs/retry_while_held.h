@@ -21,6 +21,9 @@ inline constexpr int longest_held_pause_ms = 1000;
 struct RetriedMove {
   int error = 0;         // 0, or the platform's error code of the last try
   bool stopped = false;  // the stop flag ended the wait (error is then the held one)
+  // The source failed to take an empty name and is the one copy of the program
+  // meant for it: the caller keeps it for a later try instead of deleting it.
+  bool keep_source = false;
 };
 
 // Waits `milliseconds`; false as soon as the stop flag is set.

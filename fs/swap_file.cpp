@@ -41,7 +41,9 @@ RetriedMove swap_running_file(const PathString& replacement, const PathString& r
     const PathString* backup = nullptr;
     if (!name_empty) {
       const int aside = move_aside(steps, running, backups, backup);
-      if (aside != 0) return aside;
+      // Nothing to move aside: the new file goes straight in.
+      if (aside != 0 && !file_stat(running)) name_empty = true;
+      if (aside != 0 && !name_empty) return aside;
     }
     const int placed = steps.move(replacement, running);
     if (placed == 0) {
@@ -51,7 +53,9 @@ RetriedMove swap_running_file(const PathString& replacement, const PathString& r
     if (backup != nullptr) name_empty = !put_back(steps, *backup, running);
     return placed;
   };
-  return retry_while_held(swap_once, steps.is_held, pause);
+  RetriedMove result = retry_while_held(swap_once, steps.is_held, pause);
+  result.keep_source = result.error != 0 && name_empty && !file_stat(running);
+  return result;
 }
 
 }  // namespace vup

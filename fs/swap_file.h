@@ -38,6 +38,9 @@ struct SwapSteps {
 // The result is 0 with the new file under the name, else the error of step 1 or 2
 // with the old file under it (`stopped` when `pause` ended a wait). Only when both
 // ways back fail is the name left empty; a later try then moves the new file in.
+// A name that is already empty at step 1 (an earlier try left it so, or the player
+// renamed the running file) takes the new file at once; if it cannot, the result
+// says to keep `replacement` (keep_source), the one program left for that name.
 [[nodiscard]] RetriedMove swap_running_file(const PathString& replacement, const PathString& running,
                                             const std::vector<PathString>& backups, const PauseFunction& pause,
                                             const SwapSteps& steps = disk_swap_steps());

@@ -42,7 +42,10 @@ InstallElsewhereResult copy_program(const PathString& program, const PathString&
 bool start_program(const PathString& program, const PathString& folder, const PathString& arguments, int& error) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = 0;
+  // The caller ends right after a hand-over: without this, the shell may still be
+  // starting the program on another thread when this process exits, and the start
+  // is lost with it.
+  info.fMask = SEE_MASK_NOASYNC;
   info.hwnd = nullptr;
   info.lpVerb = L"open";
   info.lpFile = program.c_str();

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "build_config.h"
 #include "ui/canvas.h"
 #include "ui/screen_model.h"
 
 namespace vup {
 
-inline constexpr char launcher_version[] = "1.1";
+// The version the launcher was built as ("1.1" unless the release sets it), so
+// that a player's screenshot tells which launcher runs.
+inline constexpr const char* launcher_version = build_config::version;
 
 void draw_main_screen(Canvas& canvas, const ScreenModel& model);
 

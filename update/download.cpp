@@ -101,7 +101,7 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
       };
       const RetriedMove placed = place(temporary, destination, pause);
       if (placed.error == 0) return Outcome{};
-      remove_file(temporary);
+      if (!placed.keep_source) remove_file(temporary);
       if (placed.stopped) return reporter.stop(code_stopped, update_stopped_message);
       if (is_in_use_error(placed.error)) {
         return reporter.stop(code_in_use, in_use_message.empty()

@@ -37,7 +37,8 @@ using PlaceFile = std::function<RetriedMove(const PathString& temporary, const P
 // file still held then ends the run with code 32, with `in_use_message` when
 // given, else "<path> is in use. Close the game and run VelmoraUpdater again.".
 // Every exit but success removes the temporary file and leaves a working file
-// under the destination's name: the old one, untouched.
+// under the destination's name: the old one, untouched; or, where `place` found
+// the name empty and could not fill it, keeps the checked file for a later try.
 [[nodiscard]] Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::FileEntry& entry,
                                     const PathString& destination, DownloadProgress progress,
                                     const std::atomic<bool>& stop, const PlaceFile& place = replace_when_free,

@@ -20,7 +20,8 @@ Outcome check_files(Reporter& reporter, const UpdatedFolder& folder, const std::
   quillfen::updater::UpdateState working = folder.state;
   for (std::size_t i = 0; i < folder.entries.size(); ++i) {
     const quillfen::updater::FileEntry& entry = folder.entries[i];
-    if (entry.keep_local) continue;
+    // The refused new launcher's name holds the running one, which stays.
+    if (entry.keep_local || i == folder.refused_launcher) continue;
     if (stop.load()) return reporter.stop(code_stopped, game_not_started_message);
 
     const std::string changed = entry.path + " has changed since the update. Run the update again to repair it.";

@@ -49,7 +49,6 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
   if (Outcome verified = verify_manifest(reporter, body, std::span(public_keys, key_count), folder); verified.code != code_success) {
     return verified;
   }
-  body = std::string();
 
   // Map the paths and plan.
   std::vector<std::optional<FileStat>> found;
@@ -64,7 +63,7 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
   // Check the space and download.
   if (Outcome space = check_free_space(reporter, paths.root, plan); space.code != code_success) return space;
   if (Outcome downloaded = download_planned(reporter, http, stop, folder, keys, plan, game_folder,
-                                                   settings.running_program);
+                                                   settings.running_program, body);
       downloaded.code != code_success) {
     return downloaded;
   }

@@ -10,6 +10,7 @@
 #include "update/download.h"
 #include "update/game_files.h"
 #include "update/launcher.h"
+#include "update/successor_check.h"
 
 namespace vup {
 
@@ -205,7 +206,7 @@ class CreatedFolders {
 
 Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>& stop, UpdatedFolder& folder,
                          const ManifestKeys& keys, const CheckPlan& plan, const PathString& game_folder,
-                         const PathString& running_program) {
+                         const PathString& running_program, std::string_view envelope) {
   CreatedFolders created;
   DownloadProgress progress;
   progress.file_count = plan.download_count;
@@ -238,11 +239,28 @@ Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>
                            "cannot create the folder for " + entry.path + " (error " + std::to_string(error) + ")");
     }
     const bool swap = i == launcher;
+    // The new launcher, checked for size and hash, is looked at before this one
+    // steps aside; one that could not update from here stays out of the way.
+    std::string refusal;
+    const PlaceFile checked_swap = [&](const PathString& temporary, const PathString& destination,
+                                       const PauseFunction& pause) {
+      refusal = successor_problem(temporary, envelope);
+      if (!refusal.empty()) return RetriedMove{};
+      return swap_launcher_into_place(temporary, destination, pause);
+    };
     Outcome downloaded =
-        swap ? download_file(reporter, http, entry, folder.local_paths[i], progress, stop, swap_launcher_into_place,
+        swap ? download_file(reporter, http, entry, folder.local_paths[i], progress, stop, checked_swap,
                              launcher_in_use_message)
              : download_file(reporter, http, entry, folder.local_paths[i], progress, stop);
     if (downloaded.code != code_success) return downloaded;
+    if (swap && !refusal.empty()) {
+      remove_file(folder.local_paths[i] + widen_bytes(download_suffix));
+      folder.refused_launcher = i;
+      folder.launcher_refusal = "The new launcher in this update was not installed: " + refusal + ".";
+      reporter.line(folder.launcher_refusal + " This launcher stays; a later update can bring a corrected one.");
+      progress.bytes_done += entry.size;
+      continue;
+    }
     if (swap) {
       folder.launcher_replaced = true;
       reporter.line("The launcher was replaced: the new one takes over once the update has finished.");

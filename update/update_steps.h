@@ -94,10 +94,14 @@ struct CheckPlan {
 // Downloads every planned file in manifest order and records each in the state.
 // The launcher's entry, when `running_program` is that file, comes last and is
 // swapped in (see running_launcher_entry); `folder.launcher_replaced` then says so.
+// Before that swap, the new launcher must be one that could take the release
+// `envelope` (successor_problem); one that could not is not swapped in, and the
+// run goes on without it (`folder.refused_launcher`).
 // When it fails or stops, the folders it made and left empty are removed again.
 [[nodiscard]] Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>& stop,
                                        UpdatedFolder& folder, const ManifestKeys& keys, const CheckPlan& plan,
-                                       const PathString& game_folder, const PathString& running_program);
+                                       const PathString& game_folder, const PathString& running_program,
+                                       std::string_view envelope);
 
 using KeptRecords = std::vector<std::pair<std::string, quillfen::updater::StateRecord>>;
 

@@ -2,7 +2,9 @@
 // start of the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,11 @@ struct UpdatedFolder {
   // The run put a new version of the running launcher in its place: the new one
   // should take over.
   bool launcher_replaced = false;
+  // The new launcher the manifest lists was not swapped in, since it could not
+  // have updated from this release: the entry, whose file is still the running
+  // launcher, and the sentence that says why.
+  std::optional<std::size_t> refused_launcher;
+  std::string launcher_refusal;
 
   void reset() { *this = UpdatedFolder{}; }
   // Ready, with a folder and as many local paths as entries.

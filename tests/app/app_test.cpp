@@ -55,6 +55,7 @@ class FakeTasks final : public WorkerTasks {
   std::atomic<int> starts{0};
   std::function<void()> during_update;  // run on the worker thread by the next update
   std::atomic<bool> replace_launcher{false};  // a successful update swaps in a new launcher
+  std::string launcher_refusal;  // a successful update refused the new launcher, saying this
 
   Outcome update(UpdateView& view, const std::atomic<bool>& stop, UpdatedFolder& folder, bool installing) override {
     (installing ? installs : updates)++;
@@ -69,6 +70,7 @@ class FakeTasks final : public WorkerTasks {
     folder.entries.resize(1);
     folder.local_paths.resize(1);
     folder.launcher_replaced = replace_launcher.load();
+    folder.launcher_refusal = launcher_refusal;
     return Outcome{};
   }
   Outcome start_game(UpdateView&, const UpdatedFolder&, const std::atomic<bool>&) override {
@@ -193,6 +195,26 @@ TEST_F(AppTest, UpdateThenPlayStartsTheGameAndCloses) {
 TEST_F(AppTest, AStartTakesOverTheLogAndRemovesLauncherBackupsFirst) {
   EXPECT_EQ(environment.start_steps,
             (std::vector<std::string>{"take over the log", "remove launcher backups", "check folder"}));
+}
+
+// A run that kept the new launcher out ends ready, with the reason on the detail
+// line, and this launcher stays.
+class RefusedLauncherTest : public AppTest {
+ protected:
+  void SetUp() override {
+    tasks.launcher_refusal = "The new launcher in this update was not installed: it carries no public key.";
+    AppTest::SetUp();
+  }
+};
+
+TEST_F(RefusedLauncherTest, TheRunEndsReadyWithTheReasonAndNoHandOver) {
+  pump_until_result();
+  EXPECT_EQ(app.screen().phase, Phase::ready);
+  EXPECT_EQ(app.screen().status, "Ready.");
+  EXPECT_EQ(app.screen().detail, tasks.launcher_refusal);
+  EXPECT_FALSE(app.screen().error);
+  EXPECT_EQ(host.destroyed, 0);
+  for (const std::string& action : environment.actions) EXPECT_NE(action.rfind("start ", 0), 0u) << action;
 }
 
 // The same application before it starts, with a run that swaps in a new launcher.

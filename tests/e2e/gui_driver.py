@@ -153,7 +153,8 @@ class Screenshot:
 
 class UpdaterWindow:
     """One start of the updater's test build in `folder`, as VelmoraUpdater.exe, with
-    `environment` added to its own."""
+    `environment` added to its own. Without `base_url` and `key`, it takes them from
+    the trust block in its file, as a shipped launcher does."""
 
     def __init__(self, prefix, display, exe, folder, base_url, key, dpi, environment=None):
         self.prefix = prefix
@@ -166,8 +167,8 @@ class UpdaterWindow:
             shutil.copy(exe, target)
         log = self.log_path()
         self.log_start = os.path.getsize(log) if log and os.path.exists(log) else 0
-        env = wine_env(prefix, display.name, dict(environment or {}, VELMORA_TEST_UPDATE_URL=base_url,
-                                                  VELMORA_TEST_PUBLIC_KEY=key))
+        settings = {"VELMORA_TEST_UPDATE_URL": base_url, "VELMORA_TEST_PUBLIC_KEY": key} if key else {}
+        env = wine_env(prefix, display.name, dict(environment or {}, **settings))
         self.process = subprocess.Popen([WINE_RUN, prefix, target], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True)
 

@@ -14,9 +14,14 @@ folder, --wine-prefix naming VUP_GUI_PREFIX) with these variables:
   VUP_GUI_PREFIX    the Wine prefix the tests run in (its log is theirs alone)
   VUP_GUI_SHOTS     where the screenshots go
   VUP_E2E_PUBLISH   the native velmora-publish
+  VUP_GUI_VERSION   the version the updater was built as
 """
+import base64
 import glob
+import hashlib
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +35,9 @@ sys.path.insert(0, HERE)
 
 from gui_driver import WINE_RUN, Display, Screenshot, UpdaterWindow, reads_like, wine_env  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from launcher_trust import rewrite_trust  # noqa: E402
+
 UPDATER = os.environ.get("VUP_GUI_UPDATER", "")
 DAMAGED = os.environ.get("VUP_GUI_DAMAGED", "")
 GAME = os.environ.get("VUP_GUI_GAME", "")
@@ -39,6 +47,7 @@ POST = os.environ.get("VUP_GUI_POST", "")
 PREFIX = os.environ.get("VUP_GUI_PREFIX", "")
 SHOTS = os.environ.get("VUP_GUI_SHOTS", "")
 PUBLISH = os.environ.get("VUP_E2E_PUBLISH", "")
+VERSION = os.environ.get("VUP_GUI_VERSION", "")
 SITE = os.environ.get("VUP_NGINX_ROOT", "")
 FLOOR = 1794484334
 # Polish, Russian and Greek: letters beyond the Latin ones, all in the window's fonts.
@@ -63,7 +72,8 @@ def write(folder, relative, content):
 
 class Release:
     """A key pair and a game published with it under SITE/<name>/, with `launcher`
-    (a file) as its VelmoraUpdater.exe when given."""
+    as its VelmoraUpdater.exe when given: a function of the public key and the update
+    address that gives the launcher's bytes."""
 
     def __init__(self, work, name, game_program, launcher=None, seq=None):
         self.name = name
@@ -79,8 +89,12 @@ class Release:
         write(self.game, "Data/Music.rk", os.urandom(1 << 20))
         write(self.game, "readme.txt", b"Velmora\n")
         self.seq = seq or (1772841600 if 1772841600 > FLOOR else FLOOR + 1)
+        self.launcher = None
+        if launcher:
+            self.launcher = launcher(self.key, os.environ["VUP_NGINX_URL"] + name + "/")
+            launcher_file = write(work, "build/VelmoraUpdater.exe", self.launcher)
         subprocess.run([PUBLISH, "build", "--game", self.game, "--out", os.path.join(SITE, name), "--secret-key",
-                        key_file, "--seq", str(self.seq)] + (["--launcher", launcher] if launcher else []),
+                        key_file, "--seq", str(self.seq)] + (["--launcher", launcher_file] if launcher else []),
                        capture_output=True, check=True)
 
 
@@ -357,27 +371,23 @@ def own_cases_only(cls):
 class SelfUpdateTest(WindowTest):
     """A release that lists a new launcher: the running one gives its name to it and
     hands over; one that arrives damaged changes nothing. Launcher B is launcher A's
-    bytes and some padding after them, which Windows does not read."""
+    bytes, its trust block naming the release's key and address, and some padding
+    after them, which Windows does not read."""
     release_seq = FLOOR + 86400 * 40
 
     @classmethod
     def setUpClass(cls):
-        cls.work_for_launcher = tempfile.mkdtemp(prefix="vup-gui-launcher-")
         with open(UPDATER, "rb") as f:
             cls.old_launcher = f.read()
-        cls.new_launcher = cls.old_launcher + b"\0" * 4096
-        cls.launcher_file = write(cls.work_for_launcher, "VelmoraUpdater.exe", cls.new_launcher)
         super().setUpClass()
-
-    @classmethod
-    def tearDownClass(cls):
-        super().tearDownClass()
-        shutil.rmtree(cls.work_for_launcher, ignore_errors=True)
+        cls.new_launcher = cls.release.launcher
 
     @classmethod
     def make_release(cls):
+        def launcher(key, url):
+            return rewrite_trust(cls.old_launcher, url, [key]) + b"\0" * 4096
         return Release(cls.work, "gui-%d-%d-%s" % (os.getpid(), cls.dpi, cls.__name__), cls.game_program,
-                       launcher=cls.launcher_file, seq=cls.release_seq)
+                       launcher=launcher, seq=cls.release_seq)
 
     def launcher_names(self):
         return sorted(n for n in os.listdir(self.folder) if n.lower().startswith("velmoraupdater.exe"))
@@ -410,6 +420,9 @@ class SelfUpdateTest(WindowTest):
         # The small cream type on the dark ground reads best with a low threshold.
         footer = shot.read_text(new.dips(12, 578, 420, 18), threshold=40)
         self.assertTrue(reads_like(footer, "game files of") and date in footer, "the footer read %r" % footer)
+        # The launcher's own version, the one it was built as, read exactly (the
+        # middle dot after it reads as anything).
+        self.assertRegex(footer, r"Launcher %s(?![0-9])" % re.escape(VERSION))
         # Its start deleted the old one, which had ended by then.
         self.assertEqual(self.launcher_names(), ["VelmoraUpdater.exe"])
 
@@ -433,6 +446,146 @@ class SelfUpdateTest(WindowTest):
         again.wait_status(self, "Cannot reach the update server")
         again.close_button()
         self.assertEqual(again.wait_exit(self), 0)
+
+
+def sign_with_openssl(key_file, payload, work):
+    """The Ed25519 signature of `payload` with the secret key file `key_file`, made
+    by openssl, not by velmora-publish: for a release that velmora-publish refuses."""
+    with open(key_file) as f:
+        seed = base64.b64decode(f.readline().strip()[len("VELMORA-SECRET-KEY-"):])
+    der = write(work, "signing.der", bytes.fromhex("302e020100300506032b657004220420") + seed)
+    message = write(work, "payload.bin", payload)
+    signature = os.path.join(work, "payload.sig")
+    subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-keyform", "DER", "-inkey", der, "-in", message,
+                    "-out", signature], check=True, capture_output=True)
+    os.remove(der)
+    with open(signature, "rb") as f:
+        return f.read()
+
+
+@own_cases_only
+class FleetTest(WindowTest):
+    """A studio moves its players from key K1 to key K2 through releases alone, and a
+    wrong launcher in a later release strands nobody. Each launcher is the test
+    build with its trust block rewritten, and runs on what its block says (no
+    address or key from the environment), as a shipped one does."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.site = "fleet-%d" % os.getpid()
+        cls.url = os.environ["VUP_NGINX_URL"] + cls.site + "/"
+        cls.keys = []
+        for n in (1, 2, 3):
+            key_file = os.path.join(cls.work, "k%d.key" % n)
+            keygen = subprocess.run([PUBLISH, "keygen", "--secret-key", key_file], capture_output=True, text=True,
+                                    check=True)
+            cls.keys.append((key_file, keygen.stdout.strip()))
+        with open(UPDATER, "rb") as f:
+            program = f.read()
+
+        def launcher(*key_numbers):
+            return rewrite_trust(program, cls.url, [cls.keys[n - 1][1] for n in key_numbers])
+        cls.launcher_a = launcher(1)
+        cls.launcher_b = launcher(2)
+        cls.launcher_c = launcher(3)
+        cls.launcher_b2 = launcher(2) + b"\0" * 512  # another launcher that knows K2
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(os.path.join(SITE, cls.site), ignore_errors=True)
+
+    def publish(self, seq, key_numbers, launcher):
+        launcher_file = write(self.work, "build-%d/VelmoraUpdater.exe" % seq, launcher)
+        signing = []
+        for n in key_numbers:
+            signing += ["--secret-key", self.keys[n - 1][0]]
+        run = subprocess.run([PUBLISH, "build", "--game", self.release.game, "--out", os.path.join(SITE, self.site),
+                              "--seq", str(seq), "--launcher", launcher_file] + signing, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def list_other_launcher(self, launcher, key_number):
+        """Has the tree's manifest list `launcher` in place of the one published,
+        signed again with key `key_number` alone: what velmora-publish refuses."""
+        tree = os.path.join(SITE, self.site)
+        with open(os.path.join(tree, "manifest.json")) as f:
+            manifest = json.loads(base64.b64decode(json.load(f)["payload"]))
+        digest = hashlib.sha256(launcher).hexdigest()
+        write(tree, "files/" + digest, launcher)
+        for entry in manifest["files"]:
+            if entry["path"] == "VelmoraUpdater.exe":
+                entry["sha256"], entry["size"] = digest, len(launcher)
+        payload = json.dumps(manifest, separators=(",", ":")).encode()
+        signature = sign_with_openssl(self.keys[key_number - 1][0], payload, self.work)
+        write(tree, "manifest.json", json.dumps({"payload": base64.b64encode(payload).decode(),
+                                                 "sig": base64.b64encode(signature).decode()}).encode())
+
+    def player_folder(self, launcher):
+        folder = tempfile.mkdtemp(prefix="player-", dir=self.work)
+        shutil.copy(os.path.join(self.release.game, "KSLv41.exe"), folder)
+        write(folder, "VelmoraUpdater.exe", launcher)
+        return folder
+
+    def launcher_in(self, folder):
+        with open(os.path.join(folder, "VelmoraUpdater.exe"), "rb") as f:
+            return f.read()
+
+    def start_own(self, folder):
+        """The launcher in `folder`, on its own trust block."""
+        window = UpdaterWindow(PREFIX, self.display, UPDATER, folder, None, None, self.dpi)
+        self.windows.append(window)
+        window.wait_shown(self)
+        return window
+
+    def close(self, window):
+        window.close_button()
+        window.wait_closed(self)
+
+    def test_keys_change_through_releases_and_a_wrong_launcher_strands_nobody(self):
+        seq = FLOOR + 86400 * 50
+        # 1. Signed with K1 and K2, the release brings B (K2 only): A hands over to it.
+        self.publish(seq, [1, 2], self.launcher_b)
+        folder = self.player_folder(self.launcher_a)
+        a = self.start_own(folder)
+        self.assertEqual(a.wait_exit(self, timeout=180), 0, a.log_since_start())
+        log = a.log_since_start()
+        self.assertIn("The launcher was replaced: the new one takes over once the update has finished.", log)
+        handed_over = "update: the launcher was updated; started the new one\n"
+        self.assertIn(handed_over, log)
+        self.assertEqual(self.launcher_in(folder), self.launcher_b)
+        b = UpdaterWindow.running(PREFIX, self.display, self.dpi,
+                                  a.log_start + len(log[:log.index(handed_over) + len(handed_over)].encode()))
+        self.windows.append(b)
+        b.wait_shown(self)
+        self.wait_ready(b)
+        self.close(b)
+
+        # 2. Signed with K2 alone: B takes it, a launcher that still knows only K1 refuses it.
+        self.publish(seq + 1, [2], self.launcher_b)
+        b = self.start_own(folder)
+        self.wait_ready(b)
+        self.close(b)
+        behind = self.player_folder(self.launcher_a)
+        a = self.start_own(behind)
+        a.wait_log_line(self, "STOPPED (21): the update could not be trusted")
+        self.close(a)
+
+        # 3. A release whose launcher knows only K3: B stays, says why, and Play works.
+        self.publish(seq + 2, [2], self.launcher_b2)
+        self.list_other_launcher(self.launcher_c, 2)
+        b = self.start_own(folder)
+        self.wait_ready(b)
+        self.assertIn("The new launcher in this update was not installed: none of its keys verifies this release's "
+                      "signature, so it would refuse this release and every later one. This launcher stays",
+                      b.log_since_start())
+        self.shot(b, "launcher-refused")
+        self.assertEqual(self.launcher_in(folder), self.launcher_b)
+        self.assertEqual(sorted(n for n in os.listdir(folder) if n.startswith("VelmoraUpdater.exe")),
+                         ["VelmoraUpdater.exe"])
+        b.click_dips(400, 530)  # Play
+        wait_for_file(self, os.path.join(folder, "started.txt"))
+        b.wait_closed(self)
 
 
 def ini_values(path):
@@ -698,7 +851,7 @@ class SecondStartTest(unittest.TestCase):
 def load_tests(loader, tests, pattern):
     suite = unittest.TestSuite()
     for case in (StartFailureTest, SecondStartTest, WindowTest, HighDensityWindowTest, InstallTest,
-                 HighDensityInstallTest, SelfUpdateTest):
+                 HighDensityInstallTest, SelfUpdateTest, FleetTest):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 

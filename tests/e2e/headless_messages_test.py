@@ -4,6 +4,7 @@ command line and a folder, with the exit code and the phrases the output must ho
 Natively, through tests/servers/with-servers, with the variables of update_e2e_test.py.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -42,6 +43,17 @@ class HeadlessMessagesTest(unittest.TestCase):
         done = subprocess.run([program or e2e.UPDATE] + args, capture_output=True, text=True, env=env, timeout=120,
                               errors="replace")
         return done.returncode, done.stderr
+
+    def test_version_and_address_come_first(self):
+        url = os.environ["VUP_NGINX_URL"] + self.site + "/"
+        first = r"velmora-update (0|[1-9][0-9]*)(\.(0|[1-9][0-9]*)){1,3}, updating from " + re.escape(url)
+        code, output = self.run_update(["--install", "--folder", os.path.join(self.work, "new")], self.site)
+        self.assertEqual(code, 0, output)
+        self.assertRegex(output.splitlines()[0], "^" + first + "$")
+        env = dict(os.environ, VELMORA_TEST_UPDATE_URL=url)
+        done = subprocess.run([e2e.UPDATE, "--version"], capture_output=True, text=True, env=env, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertRegex(done.stdout, "^" + first + "\n$")
 
     def test_messages(self):
         w = self.work

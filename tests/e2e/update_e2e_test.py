@@ -22,6 +22,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from launcher_trust import fake_launcher, trust_block  # noqa: E402
+
 WINE_RUN = os.path.join(HERE, "..", "..", "cmake", "wine-run")
 SITE = os.environ.get("VUP_NGINX_ROOT", "")
 PUBLISH = os.environ.get("VUP_E2E_PUBLISH", "")
@@ -184,7 +187,8 @@ class UpdaterTest(unittest.TestCase):
     def test_listed_launcher_is_an_ordinary_file_for_velmora_update(self):
         # velmora-update is not the launcher it downloads: no swap, no backup.
         self.standard_game()
-        launcher = write(self.work, "build/VelmoraUpdater.exe", b"MZ the launcher " * 100)
+        launcher = write(self.work, "build/VelmoraUpdater.exe",
+                         fake_launcher("https://updates.velmora-game.com/", [self.release.public_key]))
         self.publish("--launcher", launcher)
         run = self.update("--install", "--verify")
         self.assertEqual(run.code, 0, run.output)
@@ -575,7 +579,9 @@ class UpdaterTest(unittest.TestCase):
             self.skipTest("only Windows keeps a running program's file from being replaced")
         with open(UPDATE, "rb") as f:
             old = f.read()
-        new = old + b"\0" * 4096  # padding after the program, which Windows does not read
+        # Padding after the program, which Windows does not read, and the block
+        # that says what the new launcher trusts.
+        new = old + b"\0" * 4096 + trust_block("https://updates.velmora-game.com/", [self.release.public_key])
         self.standard_game()
         self.publish("--launcher", write(self.work, "build/VelmoraUpdater.exe", new))
         self.assertEqual(self.update("--install").code, 0)

@@ -144,4 +144,37 @@ TEST(SwapRunningFile, AnEmptyNameIsFilledByTheNextTry) {
   EXPECT_EQ(content(dir / "VelmoraUpdater.exe.old"), std::optional<std::string>("old"));
 }
 
+// A name already empty when the swap starts (an earlier try left it so, or the
+// player renamed the running file) takes the new program at once; when it cannot,
+// the new program is to be kept, the one copy there is.
+TEST(SwapRunningFile, AnEmptyNameTakesTheNewProgramOrKeepsIt) {
+  const struct {
+    const char* name;
+    int in_error;  // step 2's error; 0: it works
+    bool keep_source;
+  } cases[] = {{"step 2 works", 0, false}, {"step 2 fails", failed, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vup::test::TempFolder dir;
+    dir.write("VelmoraUpdater.exe.vup-part", "new");
+    const PathString running = (dir / "VelmoraUpdater.exe").native();
+    const PathString replacement = (dir / "VelmoraUpdater.exe.vup-part").native();
+    vup::SwapSteps steps = vup::disk_swap_steps();
+    steps.is_held = is_held;
+    steps.move = [&](const PathString& source, const PathString& destination) {
+      if (source == replacement && c.in_error != 0) return c.in_error;
+      return vup::replace_file(source, destination);
+    };
+    const std::vector<PathString> backups = {(dir / "VelmoraUpdater.exe.old").native()};
+    const RetriedMove swapped = vup::swap_running_file(replacement, running, backups, [](int) { return true; }, steps);
+    EXPECT_EQ(swapped.error, c.in_error);
+    EXPECT_EQ(swapped.keep_source, c.keep_source);
+    EXPECT_EQ(content(dir / "VelmoraUpdater.exe"),
+              c.in_error == 0 ? std::optional<std::string>("new") : std::nullopt);
+    EXPECT_EQ(content(dir / "VelmoraUpdater.exe.vup-part"),
+              c.in_error == 0 ? std::nullopt : std::optional<std::string>("new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "VelmoraUpdater.exe.old"));
+  }
+}
+
 }  // namespace

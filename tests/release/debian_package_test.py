@@ -52,7 +52,7 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertEqual(run("dpkg-deb", "-x", deb, unpacked).returncode, 0)
                 version = run(os.path.join(unpacked, "usr", "bin", tool), "--version")
                 self.assertEqual(version.returncode, 0, version.stderr)
-                self.assertRegex(version.stdout, r"^%s \d+(\.\d+)+\n$" % tool)
+                self.assertRegex(version.stdout, r"^%s \d+(\.\d+)+(, updating from https:\S+)?\n$" % tool)
                 if tool == "velmora-update" and shutil.which("systemd-analyze"):
                     self.check_unit(unpacked)
 

@@ -13,8 +13,13 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from launcher_trust import MARKER, fake_launcher  # noqa: E402
+
 PUBLISH = sys.argv[1] if len(sys.argv) > 1 else ""
 FLOOR = 1794484334
+URL = "https://updates.velmora-game.com/live/"
+OTHER_KEY = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="
 
 
 def write(folder, relative, content):
@@ -57,10 +62,12 @@ class PublishBuildTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.out, "manifest.json")))
 
     def test_launcher_joins_the_release_under_its_name(self):
-        program = b"MZ\x90\x00 the new launcher"
+        program = fake_launcher(URL, [self.public_key], "1.2")
         launcher = write(self.work, "build/Velmora-1.2.exe", program)
         run = self.build("--launcher", launcher)
         self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("launcher %s:\n  update address: %s\n  public key: %s (signs this release)\n  version: 1.2\n"
+                      % (launcher, URL, self.public_key), run.stdout)
         files = self.manifest()
         self.assertEqual(sorted(files), ["Data/Map.rk", "KSLv41.exe", "VelmoraUpdater.exe"])
         entry = files["VelmoraUpdater.exe"]
@@ -68,6 +75,21 @@ class PublishBuildTest(unittest.TestCase):
         self.assertEqual((entry["sha256"], entry["size"], entry.get("keep_local", False)),
                          (digest, len(program), False))
         self.assertTrue(os.path.exists(os.path.join(self.out, "files", digest)))
+
+        # verify shows the launcher, and refuses it for a key it does not know.
+        verify = subprocess.run([PUBLISH, "verify", "--out", self.out, "--public-key", self.public_key],
+                                capture_output=True, text=True)
+        self.assertIn("launcher VelmoraUpdater.exe (files/%s):\n  update address: %s\n  public key: %s (signs this "
+                      "release)\n  version: 1.2\n" % (digest, URL, self.public_key), verify.stdout)
+        other_key = os.path.join(self.work, "other.key")
+        other = subprocess.run([PUBLISH, "keygen", "--secret-key", other_key], capture_output=True, text=True)
+        run = self.build("--launcher", launcher, "--secret-key", other_key, "--seq", str(FLOOR + 2))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        verify = subprocess.run([PUBLISH, "verify", "--out", self.out, "--public-key", other.stdout.strip()],
+                                capture_output=True, text=True)
+        self.assertEqual(verify.returncode, 1, verify.stdout)
+        self.assertIn("VelmoraUpdater.exe (files/%s) knows the public key %s, but this release is signed with %s"
+                      % (digest, self.public_key, other.stdout.strip()), verify.stderr)
 
     def test_launcher_refusals(self):
         not_a_program = write(self.work, "notes.txt", "MX: not a program")
@@ -78,7 +100,8 @@ class PublishBuildTest(unittest.TestCase):
             ("in the game folder without --launcher", [], "VelmoraUpdater.exe",
              ["VelmoraUpdater.exe: the launcher is not taken from the game folder", "--launcher FILE"]),
             ("in the game folder in other letters", [], "velmoraupdater.EXE", ["velmoraupdater.EXE: ", "--launcher"]),
-            ("in the game folder and given", ["--launcher", write(self.work, "new.exe", b"MZ new")],
+            ("in the game folder and given",
+             ["--launcher", write(self.work, "new.exe", fake_launcher(URL, [self.public_key]))],
              "VelmoraUpdater.exe", ["VelmoraUpdater.exe: the launcher comes from --launcher"]),
         ]
         for name, extra, in_game, texts in cases:
@@ -90,6 +113,44 @@ class PublishBuildTest(unittest.TestCase):
                 finally:
                     if in_game:
                         os.remove(os.path.join(self.game, in_game))
+
+    def test_only_a_launcher_that_can_update_from_the_release_ships(self):
+        """A launcher that every player would swap in, and that could then take no
+        release again, is refused with the reason; the right one is accepted."""
+        with open(PUBLISH, "rb") as f:
+            publisher = f.read()
+        # The publisher holds the marker it looks for, yet carries no block; behind
+        # "MZ" it stands for velmora-publish.exe.
+        self.assertIn(MARKER, publisher)
+        cases = [
+            ("a text file that begins with MZ", b"MZ and then some notes\n",
+             ["is not a VelmoraUpdater launcher: it carries no update address or key"]),
+            ("velmora-publish itself", b"MZ" + publisher,
+             ["is not a VelmoraUpdater launcher: it carries no update address or key"]),
+            ("a development build without a key", fake_launcher(URL, []),
+             ["is a development build: it carries no public key, so it refuses every release"]),
+            ("a development build with the placeholder address", fake_launcher("https://updates.invalid/",
+                                                                               [self.public_key]),
+             ["is a development build: its update address https://updates.invalid/ is a placeholder"]),
+            ("a launcher built for another key", fake_launcher(URL, [OTHER_KEY]),
+             ["knows the public key %s, but this release is signed with %s" % (OTHER_KEY, self.public_key)]),
+        ]
+        for name, program, texts in cases:
+            with self.subTest(name):
+                launcher = write(self.work, "VelmoraUpdater.exe", program)
+                self.assert_refused(self.build("--launcher", launcher), "--launcher: " + launcher, *texts)
+        # Knowing the next key as well is fine, so long as one of them signs.
+        launcher = write(self.work, "VelmoraUpdater.exe", fake_launcher(URL, [OTHER_KEY, self.public_key], "1.3"))
+        run = self.build("--launcher", launcher)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("  public key: %s\n  public key: %s (signs this release)\n  version: 1.3\n"
+                      % (OTHER_KEY, self.public_key), run.stdout)
+        self.assertIn("VelmoraUpdater.exe", self.manifest())
+
+    def test_version(self):
+        run = subprocess.run([PUBLISH, "--version"], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertRegex(run.stdout, r"^velmora-publish (0|[1-9][0-9]*)(\.(0|[1-9][0-9]*)){1,3}\n$")
 
     def test_names_the_updater_keeps_are_refused(self):
         for name in ("VelmoraUpdater.state.json", "VelmoraUpdater.state.json.tmp", "VelmoraUpdater.installing",

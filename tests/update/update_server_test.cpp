@@ -10,6 +10,7 @@
 
 #include "fs/file_primitives.h"
 #include "manifest/base64.h"
+#include "manifest/launcher_trust.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_signing.h"
@@ -45,6 +46,16 @@ std::map<std::string, std::string> files_below(const std::filesystem::path& fold
   return found;
 }
 
+// A launcher's file as far as the updater reads it: "MZ", some text, and the block
+// that says what it trusts.
+std::string launcher_bytes(const std::string& text, const std::string& url, const std::string& key) {
+  const TrustBlockBytes block = make_trust_block(url, key, "", "1.2");
+  return "MZ " + text + std::string(reinterpret_cast<const char*>(block.bytes), sizeof block.bytes);
+}
+
+const std::string release_key = quillfen::updater::base64_encode(test::make_test_key(7).public_key, 32);
+const std::string other_key = quillfen::updater::base64_encode(test::make_test_key(8).public_key, 32);
+
 // A release on the nginx server: the signed list of `files` (path -> content) and
 // the content of each under files/<sha256>.
 class Release {
@@ -68,8 +79,9 @@ class Release {
     test::write_bytes(root_ / "files" / sha256_of(content), content + " damaged");
   }
   UpdateSettings settings(const PathString& folder) const {
-    return UpdateSettings{folder, url_, quillfen::updater::base64_encode(key_.public_key, 32), {}};
+    return UpdateSettings{folder, url_, key_text(), {}};
   }
+  [[nodiscard]] std::string key_text() const { return quillfen::updater::base64_encode(key_.public_key, 32); }
 
  private:
   test::TestKey key_;
@@ -112,7 +124,7 @@ TEST(UpdateRunAgainstServer, RefusesAManifestListingTheUpdatersOwnFiles) {
 TEST(UpdateRunAgainstServer, TheListedLauncherIsSwappedInWhenItIsTheRunningProgram) {
   ASSERT_FALSE(environment("VUP_NGINX_ROOT").empty()) << "run through tests/servers/with-servers";
   const std::string old_launcher = "MZ launcher A";
-  const std::string new_launcher = "MZ launcher B, a little longer";
+  const std::string new_launcher = launcher_bytes("launcher B", "https://updates.velmora-game.com/", release_key);
   const Release release("launcher", {{"KSLv41.exe", "MZ game 2"},
                                      {"Data/Map.rk", "map"},
                                      {"VelmoraUpdater.exe", new_launcher},
@@ -160,6 +172,63 @@ TEST(UpdateRunAgainstServer, TheListedLauncherIsSwappedInWhenItIsTheRunningProgr
     EXPECT_EQ(changed.code, code_file_changed);
     EXPECT_EQ(changed.message,
               "VelmoraUpdater.exe has changed since the update. Run the update again to repair it.");
+  }
+}
+
+// A new launcher that could not update from the release that brings it is not
+// swapped in: the running one stays, says why, and the game starts, the launcher
+// left out of the check before Play. One that moves to another https host is fine.
+TEST(UpdateRunAgainstServer, ANewLauncherThatCouldNotUpdateFromHereIsNotSwappedIn) {
+  ASSERT_FALSE(environment("VUP_NGINX_ROOT").empty()) << "run through tests/servers/with-servers";
+  const std::string old_launcher = "MZ launcher A";
+  const struct {
+    const char* name;
+    std::string launcher;
+    const char* refusal;  // empty: swapped in
+  } cases[] = {
+      {"it knows the release's key and moves to another host",
+       launcher_bytes("B", "https://cdn.velmora-game.com:8443/live/", release_key), ""},
+      {"it knows only another key", launcher_bytes("B", "https://updates.velmora-game.com/", other_key),
+       "none of its keys verifies this release's signature, so it would refuse this release and every later one"},
+      {"it carries nothing", "MZ not a launcher at all",
+       "it carries no update address or key, so it is not a launcher this game can update with"},
+      {"a development build without a key", launcher_bytes("B", "https://updates.velmora-game.com/", ""),
+       "it carries no public key, so it refuses every release"},
+      {"the placeholder address", launcher_bytes("B", "https://updates.invalid/", release_key),
+       "its update address https://updates.invalid/ is a placeholder, which no release can be served from"},
+      {"a plain http address", launcher_bytes("B", "http://updates.velmora-game.com/", release_key),
+       "its update address http://updates.velmora-game.com/ is not an https address it could update from"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Release release("successor-" + std::to_string(++n),
+                          {{"KSLv41.exe", "MZ game 2"}, {"VelmoraUpdater.exe", c.launcher}, {"readme.txt", "hi"}});
+    test::TempFolder game;
+    game.write("KSLv41.exe", "MZ game 1");
+    game.write("VelmoraUpdater.exe", old_launcher);
+    UpdateSettings settings = release.settings(game.native());
+    settings.running_program = (game / "VelmoraUpdater.exe").native();
+
+    test::RecordingView view;
+    UpdatedFolder folder;
+    const std::atomic<bool> stop{false};
+    const Outcome outcome = run_update_task(view, stop, folder, false, settings);
+    ASSERT_EQ(outcome.code, code_success) << outcome.message;
+    const bool refused = *c.refusal != '\0';
+    EXPECT_EQ(folder.launcher_replaced, !refused);
+    EXPECT_EQ(game.read("VelmoraUpdater.exe"), refused ? old_launcher : c.launcher);
+    EXPECT_FALSE(std::filesystem::exists(game / "VelmoraUpdater.exe.vup-part"));
+    EXPECT_EQ(game.read("readme.txt"), "hi");
+    EXPECT_TRUE(view.has_line_starting("Up to date."));
+    if (refused) {
+      const std::string line = std::string("The new launcher in this update was not installed: ") + c.refusal + ".";
+      EXPECT_EQ(folder.launcher_refusal, line);
+      EXPECT_TRUE(view.has_line_starting(line + " This launcher stays; a later update can bring a corrected one."));
+      EXPECT_EQ(folder.state.files.count("velmoraupdater.exe"), 0u);
+    }
+    Reporter reporter(view);
+    EXPECT_EQ(check_files(reporter, folder, stop).code, code_success);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "manifest/envelope.h"
 #include "manifest/manifest.h"
 #include "tools/common/command_line.h"
+#include "tools/publish/launcher_check.h"
 #include "tools/publish/publish.h"
 #include "tools/publish/published_secrets.h"
 #include "tools/publish/secret_key.h"
@@ -60,7 +61,11 @@ constexpr char help[] =
     "  --launcher FILE    a VelmoraUpdater.exe to ship to the players as part of the\n"
     "                     release: their launchers replace themselves with it. Without it\n"
     "                     the release carries no launcher, and a VelmoraUpdater.exe in\n"
-    "                     the game folder is refused\n"
+    "                     the game folder is refused. FILE must be a launcher that can\n"
+    "                     update from this release: built with the update address and\n"
+    "                     with the public key of --secret-key (a development build, a\n"
+    "                     launcher for another key, or any other program is refused).\n"
+    "                     build prints the address, keys and version FILE carries\n"
     "  --seq N            the release's sequence number, a whole number: the launcher reads\n"
     "                     it as the release's time in Unix seconds and shows it as the date\n"
     "                     of the game files. Default: the current time. A player's updater\n"
@@ -261,6 +266,13 @@ int run_build(const BuildOptions& options) {
     if (!is_windows_program(options.launcher)) {
       return complain(1, "--launcher: " + narrow_ascii(options.launcher) +
                              " is not a Windows program (it does not begin with \"MZ\")");
+    }
+    std::vector<std::string> signing_keys;
+    for (const KeyPair& pair : keys) {
+      signing_keys.push_back(quillfen::updater::base64_encode(pair.public_key, sizeof pair.public_key));
+    }
+    if (const std::string problem = check_shipped_launcher(options.launcher, signing_keys); !problem.empty()) {
+      return complain(1, "--launcher: " + problem);
     }
     listed.insert(std::lower_bound(listed.begin(), listed.end(), std::string(updater_executable)), updater_executable);
   }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "build_config.h"
 #include "fs/file_primitives.h"
 #include "tools/common/command_line.h"
 #include "tools/common/dll_search.h"
@@ -35,7 +36,8 @@ constexpr char usage[] =
     "       velmora-publish build --game DIR --out DIR --secret-key FILE [--launcher FILE] [--seq N]\n"
     "                             [--created TEXT] [--keep-local PATH]...\n"
     "       velmora-publish verify --out DIR --public-key KEY\n"
-    "       velmora-publish COMMAND --help   (what COMMAND does and what its options mean)\n";
+    "       velmora-publish COMMAND --help   (what COMMAND does and what its options mean)\n"
+    "       velmora-publish --version\n";
 
 constexpr char overview[] =
     "velmora-publish makes the signed update tree that the launcher and velmora-update\n"
@@ -71,12 +73,12 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  if (args.size() == 1 && args[0] == VUP_PATH("--version")) {
-    std::puts("velmora-publish " VELMORA_TOOL_VERSION);
-    return 0;
-  }
   std::vector<vup::PathString> rest(args.begin() + 1, args.end());
   vup::PathString name = args[0];
+  if (name == VUP_PATH("--version")) {
+    std::printf("velmora-publish %s\n", vup::build_config::version);
+    return 0;
+  }
   if (vup::publish::is_help(name) || name == VUP_PATH("help")) {
     if (rest.empty()) {
       std::fputs(overview, stdout);

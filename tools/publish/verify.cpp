@@ -8,9 +8,11 @@
 
 #include "base/constants.h"
 #include "fs/file_primitives.h"
+#include "fs/game_path.h"
 #include "manifest/base64.h"
 #include "manifest/envelope.h"
 #include "tools/common/command_line.h"
+#include "tools/publish/launcher_check.h"
 #include "tools/publish/publish.h"
 #include "tools/publish/published_secrets.h"
 #include "tools/publish/secret_key.h"
@@ -31,7 +33,10 @@ constexpr char help[] =
     "files/ that holds a secret key.\n"
     "\n"
     "Give --public-key again with another key while the players move to a new signing\n"
-    "key: the tree must then be accepted by a launcher that knows any one of the keys.\n";
+    "key: the tree must then be accepted by a launcher that knows any one of the keys.\n"
+    "\n"
+    "A launcher the tree lists is checked as build --launcher checks it, and its update\n"
+    "address, keys and version are shown.\n";
 
 // Names each file of files/ whose content is a secret key; how many there are.
 std::size_t report_secret_files(const PathString& out) {
@@ -101,6 +106,7 @@ int verify(const std::vector<PathString>& args) {
   }
 
   std::size_t problems = 0;
+  std::string launcher_refusal;
   std::uint64_t total = 0;
   for (const auto& entry : opened.manifest.files) {
     const PathString content = out + path_separator + VUP_PATH("files") + path_separator + widen_bytes(entry.sha256);
@@ -117,6 +123,19 @@ int verify(const std::vector<PathString>& args) {
       ++problems;
       std::fprintf(stderr, "velmora-publish: %s: files/%s %s\n", entry.path.c_str(), entry.sha256.c_str(),
                    problem.c_str());
+    } else if (fold_game_path(entry.path) == fold_game_path(updater_executable)) {
+      // The launcher every player will swap in: the same check as build's.
+      std::string bytes;
+      LauncherTrust trust;
+      const std::string name = entry.path + " (files/" + entry.sha256 + ")";
+      std::string refusal = read_whole_file(content, max_launcher_read, bytes) == read_ok
+                                ? check_launcher_bytes(name, bytes, key_texts, trust)
+                                : "cannot read " + name;
+      if (refusal.empty()) {
+        std::printf("launcher %s:\n%s", name.c_str(), describe_launcher(trust, key_texts).c_str());
+      } else {
+        launcher_refusal = std::move(refusal);
+      }
     }
     total += entry.size;
   }
@@ -128,6 +147,7 @@ int verify(const std::vector<PathString>& args) {
     return complain(1, counted(secrets, "file") + " of the tree " + (secrets == 1 ? "holds" : "hold") +
                            " a secret key; the tree must not be uploaded");
   }
+  if (!launcher_refusal.empty()) return complain(1, launcher_refusal);
   std::printf("verified seq %lld: %s, %.1f MB\n", static_cast<long long>(opened.manifest.seq),
               counted(opened.manifest.files.size(), "file").c_str(), total / 1048576.0);
   return 0;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/constants.h"
+#include "build_config.h"
 #include "fs/file_primitives.h"
 #include "tools/common/command_line.h"
 #include "tools/common/interrupt.h"
@@ -19,14 +20,19 @@ namespace vup::tools {
 namespace {
 
 constexpr char usage[] =
-    "usage: velmora-update [--folder DIR] [--install] [--full] [--verify]\n"
+    "usage: velmora-update [--folder DIR] [--install] [--full] [--verify] | --version\n"
     "  --folder DIR  the game folder (default: the folder that holds this program)\n"
     "  --install     allow a folder without the game yet, and install it there; a --folder\n"
     "                that does not exist is made when its parent folder exists\n"
     "  --full        read every game file, whatever the saved state says, and repair\n"
     "                what differs (also for --verify); slow on a big game\n"
     "  --verify      after the update, check the game files as before starting the game\n"
+    "  --version     print the version and the update address, and do nothing else\n"
     "The exit code is the outcome code: 0 when the folder is up to date.\n";
+
+std::string version_line(const UpdateSettings& settings) {
+  return std::string("velmora-update ") + build_config::version + ", updating from " + settings.update_url;
+}
 
 int usage_error(const std::string& problem) {
   std::fprintf(stderr, "velmora-update: %s\n%s", problem.c_str(), usage);
@@ -112,10 +118,15 @@ int run_velmora_update(const std::vector<PathString>& args, UpdateSettings setti
     } else if (args[i] == VUP_PATH("--help") || args[i] == VUP_PATH("-h")) {
       std::fputs(usage, stdout);
       return 0;
+    } else if (args[i] == VUP_PATH("--version")) {
+      std::printf("%s\n", version_line(settings).c_str());
+      return 0;
     } else {
       return usage_error("unexpected argument '" + narrow_ascii(args[i]) + "'");
     }
   }
+  // Which updater runs and where it looks, first, for whoever reads its output.
+  view.line(version_line(settings));
   bool made_folder = false;
   if (folder) {
     settings.game_folder = absolute_folder(*folder);
