@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The build's check of the update address and the public key: cmake/ReleaseSettings.cmake
-says, case by case, what velmora-check-config (the programs' own rules) says, and a
-configure of the project refuses what they refuse.
+"""The build's check of the update address and the public key: velmora-check-config
+(the programs' own rules) says why, case by case, its verdict words (which the configure
+step reads) agree, and a configure of the project refuses what they refuse.
 
     release_settings_test.py CMAKE SOURCE_DIR VELMORA_CHECK_CONFIG
 """
@@ -14,7 +14,6 @@ import tempfile
 import unittest
 
 CMAKE, SOURCE, CHECK_CONFIG = (sys.argv[1:4] + ["", "", ""])[:3]
-MODULE = os.path.join(SOURCE, "cmake", "ReleaseSettings.cmake")
 
 GOOD_URL = "https://updates.example.com/game/"
 GOOD_KEY = base64.b64encode(bytes(range(32))).decode()
@@ -78,25 +77,27 @@ KEY_SENTENCES = {
 }
 
 
-def cmake_says(url, key):
-    run = subprocess.run([CMAKE, "-DVELMORA_UPDATE_URL=" + url, "-DVELMORA_PUBLIC_KEY=" + key, "-P", MODULE],
-                         capture_output=True, text=True)
-    # The problems come first, one a line; CMake's own report of the refusal follows.
-    lines = run.stderr.split("\nCMake Error at ")[0].splitlines() if run.returncode else run.stderr.splitlines()
-    return run.returncode == 0, lines
-
-
 def programs_say(url, key):
     run = subprocess.run([CHECK_CONFIG, url, key], capture_output=True, text=True)
     return run.returncode == 0, run.stderr.splitlines()
 
 
+def verdict(kind, value):
+    """The word and the sentence the configure step reads for one setting."""
+    run = subprocess.run([CHECK_CONFIG, "--" + kind, value], capture_output=True, text=True)
+    word = run.stdout.strip()
+    assert (run.returncode == 0) == (word == "accepted"), (kind, value, run)
+    return word, run.stderr.strip()
+
+
 class Agreement(unittest.TestCase):
     def check(self, url, key, url_reason, key_kind):
-        cmake = cmake_says(url, key)
-        programs = programs_say(url, key)
-        self.assertEqual(cmake, programs)
-        accepted, lines = programs
+        accepted, lines = programs_say(url, key)
+        url_word, url_sentence = verdict("url", url)
+        key_word, key_sentence = verdict("key", key)
+        self.assertEqual(url_word, "accepted" if url_reason is None else "refused")
+        self.assertEqual(key_word, key_kind or "accepted")
+        self.assertEqual([line for line in (url_sentence, key_sentence) if line], lines)
         self.assertEqual(accepted, url_reason is None and key_kind is None, lines)
         expected = []
         if url_reason is not None:

@@ -1,15 +1,43 @@
-// velmora-check-config URL KEY: whether an update address and a public key would be
-// accepted by the programs they are built into, by the same rules those programs
-// apply when they run. scripts/release asks it before building anything, so that a
-// release never ships a launcher that refuses every update. Never shipped.
+// velmora-check-config: whether an update address and public keys would be accepted
+// by the programs they are built into, by the same rules those programs apply when
+// they run. Never shipped.
+//   velmora-check-config URL KEY   each problem on a line of stderr; exit 0 when both pass
+//                                  (scripts/release asks this before building anything)
+//   velmora-check-config --url URL | --key KEY
+//                                  the verdict as a word on stdout ("accepted", "refused";
+//                                  for a key "missing", "secret", "malformed"), the sentence
+//                                  on stderr; exit 0 when accepted. The configure step asks
+//                                  this, once per setting, of a copy built for the host.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tools/check_config/release_settings.h"
 
+namespace {
+
+int say(const char* verdict, const std::string& problem) {
+  std::printf("%s\n", verdict);
+  if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+  return problem.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--url") {
+    const std::string problem = vup::tools::update_url_problem(argv[2]);
+    return say(problem.empty() ? "accepted" : "refused", problem);
+  }
+  if (argc == 3 && std::string_view(argv[1]) == "--key") {
+    const vup::tools::KeyVerdict verdict = vup::tools::check_public_key(argv[2]);
+    return say(vup::tools::verdict_word(verdict), vup::tools::key_problem(verdict));
+  }
   if (argc != 3) {
-    std::fputs("usage: velmora-check-config URL KEY\n", stderr);
+    std::fputs("usage: velmora-check-config URL KEY\n"
+               "       velmora-check-config --url URL\n"
+               "       velmora-check-config --key KEY\n",
+               stderr);
     return 2;
   }
   int problems = 0;
