@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/folder_names.h"
 #include "log/log.h"
-#include "update/game_files.h"
 
 namespace vup {
 namespace {

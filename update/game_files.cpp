@@ -5,18 +5,7 @@
 
 namespace vup {
 
-PathString child_path(const PathString& folder, std::string_view name) {
-  PathString path = folder;
-  path += path_separator;
-  path += widen_bytes(name);
-  return path;
-}
-
-std::string display_path(PathView path) {
-  const PathView prefix = VUP_PATH("\\\\?\\");
-  if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());
-  return narrow_ascii(path);
-}
+std::string display_path(PathView path) { return narrow_ascii(without_long_prefix(path)); }
 
 bool is_watched_file(std::string_view game_path) {
   const auto ends_with = [&](std::string_view end) {

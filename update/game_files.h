@@ -9,13 +9,11 @@
 
 #include "base/constants.h"
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "manifest/update_state.h"
 #include "update/reporter.h"
 
 namespace vup {
-
-// folder + separator + name.
-[[nodiscard]] PathString child_path(const PathString& folder, std::string_view name);
 
 // A path for messages: without the "\\?\" prefix, non-ASCII characters as "?".
 [[nodiscard]] std::string display_path(PathView path);

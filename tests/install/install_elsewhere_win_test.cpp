@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "tests/support/temp_folder.h"
-#include "update/game_files.h"
 
 namespace {
 
