@@ -1,4 +1,4 @@
-// Win32 folder listing (FindFirstFileExW), attribute queries and the program's path.
+// Win32 half of the installer's probe: folder listing (FindFirstFileExW) and attribute queries.
 #include <windows.h>
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "update/game_files.h"
 
+#include "base/ascii.h"
 #include "fs/game_path.h"
 #include "manifest/manifest.h"
 
@@ -8,16 +9,7 @@ namespace vup {
 std::string display_path(PathView path) { return narrow_ascii(without_long_prefix(path)); }
 
 bool is_watched_file(std::string_view game_path) {
-  const auto ends_with = [&](std::string_view end) {
-    if (game_path.size() < end.size()) return false;
-    const std::string_view tail = game_path.substr(game_path.size() - end.size());
-    for (std::size_t i = 0; i < end.size(); ++i) {
-      const char c = tail[i];
-      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c) != end[i]) return false;
-    }
-    return true;
-  };
-  return ends_with(".dll") || ends_with(".rk");
+  return ends_with_ignoring_ascii_case(game_path, ".dll") || ends_with_ignoring_ascii_case(game_path, ".rk");
 }
 
 bool record_matches(const quillfen::updater::StateRecord& record, const FileStat& stat) {
