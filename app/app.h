@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "app/program_environment.h"
-#include "app/screen_state.h"
-#include "app/window_view.h"
-#include "app/worker.h"
 #include "options/options_store.h"
+#include "shell/screen_state.h"
+#include "shell/window_view.h"
+#include "shell/worker.h"
 #include "ui/canvas.h"
 #include "ui/screen_model.h"
 

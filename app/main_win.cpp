@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/install_mode.h"
 #include "app/instance_mutex_win.h"
 #include "app/program_environment_win.h"
-#include "app/second_start_win.h"
-#include "app/worker.h"
-#include "log/log.h"
-#include "ui/window_win.h"
 #include "app/program_settings.h"
+#include "app/second_start_win.h"
+#include "app/window_win.h"
 #include "fs/file_primitives.h"
+#include "log/log.h"
 #include "options/options_store.h"
+#include "shell/install_mode.h"
+#include "shell/worker.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "app/instance_mutex_win.h"
-#include "ui/window_win.h"
+#include "app/window_win.h"
 
 namespace vup {
 namespace {

@@ -1,117 +1,93 @@
 # The update address and the public key a build takes, checked by the rules the
 # programs apply when they run (the address as the HTTPS client parses it, the key
 # as the manifest check decodes it), so that a wrong one stops the configure instead
-# of shipping a launcher that refuses every update. The cross build cannot run a
-# program while it configures, hence the rules here in CMake; tools/check_config
-# holds the programs' own, and tests/tools/release_settings_test.py keeps the two
-# in agreement, sentence for sentence.
+# of shipping a launcher that refuses every update. The rules live in the programs
+# alone: tools/check_config is built for the machine that configures (in the cross
+# build too) and asked, once per setting; CMake only reads its verdicts.
 #
 # As a script it checks one pair (and the next key, when given) and prints each
 # problem on a line of its own:
 #   cmake -DVELMORA_UPDATE_URL=URL -DVELMORA_PUBLIC_KEY=KEY [-DVELMORA_PUBLIC_KEY_NEXT=KEY]
-#         -P cmake/ReleaseSettings.cmake
-# (exit 0 when both are accepted; an empty key is a problem here, as a release needs one).
+#         -DVELMORA_CHECK_DIR=DIR -P cmake/ReleaseSettings.cmake
+# (exit 0 when all are accepted; an empty key is a problem here, as a release needs
+# one; DIR is where the checker is built, again only when its sources change).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-set(VELMORA_SECRET_KEY_PREFIX "VELMORA-SECRET-KEY-")
+set(VELMORA_CHECKER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tools/check_config/host)
 
-# Sets `out` to the sentence saying why `url` is refused, or to "" when it is accepted.
-function(velmora_update_url_problem url out)
-  set(reason "")
-  string(LENGTH "${url}" length)
-  string(FIND "${url}" "https://" scheme)
-  string(FIND "${url}" "http://" plain)
-  if(NOT scheme EQUAL 0)
-    if(plain EQUAL 0)
-      set(reason "it must begin with https:// (updates never come over plain http)")
-    else()
-      set(reason "it must begin with https://")
+# Builds the checker in `dir` and sets `out` to the program.
+function(velmora_settings_checker dir out)
+  if(NOT EXISTS ${dir}/CMakeCache.txt)
+    set(options -DCMAKE_BUILD_TYPE=Release)
+    find_program(VELMORA_CCACHE ccache)
+    if(VELMORA_CCACHE)
+      list(APPEND options -DCMAKE_CXX_COMPILER_LAUNCHER=${VELMORA_CCACHE})
     endif()
-  else()
-    string(SUBSTRING "${url}" 8 -1 rest)
-    string(FIND "${rest}" "/" slash)
-    math(EXPR last "${length} - 1")
-    string(SUBSTRING "${url}" ${last} 1 final)
-    if(rest STREQUAL "" OR slash EQUAL 0)
-      set(reason "it names no host")
-    elseif(slash EQUAL -1 OR NOT final STREQUAL "/")
-      set(reason "it must end with \"/\", as a folder does")
-    else()
-      string(SUBSTRING "${rest}" 0 ${slash} host)
-      string(FIND "${host}" ":" colon)
-      if(NOT colon EQUAL -1)
-        math(EXPR after "${colon} + 1")
-        string(SUBSTRING "${host}" ${after} -1 port)
-        string(SUBSTRING "${host}" 0 ${colon} host)
-        string(LENGTH "${port}" port_length)
-        if(host STREQUAL "")
-          set(reason "it names no host before the port")
-        elseif(NOT port MATCHES "^[0-9]+$" OR port_length GREATER 5)
-          set(reason "the port must be a number from 1 to 65535")
-        elseif(port LESS 1 OR port GREATER 65535)
-          set(reason "the port must be a number from 1 to 65535")
-        endif()
-      endif()
-      if(reason STREQUAL "" AND NOT host MATCHES "^[A-Za-z0-9.-]+$")
-        set(reason "the host name may hold only letters, digits, dots and hyphens (no user name, no [address])")
-      endif()
+    if(CMAKE_GENERATOR)
+      list(APPEND options -G ${CMAKE_GENERATOR})
+    endif()
+    # The host's own compiler, whatever toolchain the build around it uses.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_TOOLCHAIN_FILE
+                            ${CMAKE_COMMAND} -S ${VELMORA_CHECKER_SOURCE} -B ${dir} ${options}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(failed)
+      file(REMOVE ${dir}/CMakeCache.txt)
+      message(FATAL_ERROR "The settings checker cannot be configured for this machine:\n${log}")
     endif()
   endif()
-  if(reason STREQUAL "")
-    set(${out} "" PARENT_SCOPE)
-  else()
-    set(${out} "the update address \"${url}\" is not one the updater accepts: ${reason}. A good one: https://updates.example.com/game/" PARENT_SCOPE)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "The settings checker cannot be built for this machine:\n${log}")
   endif()
+  set(${out} ${dir}/velmora-check-config PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to the sentence saying why `key` is refused as the public key, or to ""
-# when it is accepted: 44 characters of standard Base64 that decode to 32 bytes,
-# the canonical encoding only (the last character before the "=" then carries no
-# stray bits).
-function(velmora_public_key_problem key out)
-  string(LENGTH "${key}" length)
-  string(FIND "${key}" "${VELMORA_SECRET_KEY_PREFIX}" secret)
-  if(key STREQUAL "")
-    set(problem "the public key is missing: give the 44 characters that velmora-publish keygen printed (velmora-publish public-key --secret-key FILE prints them again)")
-  elseif(NOT secret EQUAL -1)
-    set(problem "this is the SECRET key, not the public key: built into a program, anyone could read it out and sign updates that every player accepts. Give the public key, which velmora-publish public-key --secret-key FILE prints")
-  elseif(NOT length EQUAL 44 OR NOT key MATCHES "^[A-Za-z0-9+/]+[AEIMQUYcgkosw048]=$")
-    set(problem "the public key is malformed: it must be 44 characters of Base64 that decode to 32 bytes, as velmora-publish keygen prints it")
-  else()
-    set(problem "")
+# Asks `checker` about one setting (`kind`: url or key): `verdict` gets its word
+# ("accepted", "refused"; for a key "missing", "secret" or "malformed"), `problem`
+# the sentence that says why it is refused ("" when accepted).
+function(velmora_check_setting checker kind value verdict problem)
+  execute_process(COMMAND ${checker} --${kind} "${value}"
+                  OUTPUT_VARIABLE word ERROR_VARIABLE sentence
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT word MATCHES "^(accepted|refused|missing|secret|malformed)$")
+    message(FATAL_ERROR "The settings checker gave no verdict on ${kind} \"${value}\": ${word} ${sentence}")
   endif()
-  set(${out} "${problem}" PARENT_SCOPE)
+  set(${verdict} "${word}" PARENT_SCOPE)
+  set(${problem} "${sentence}" PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to the sentence saying why `next_key`, the optional second key accepted
-# while the studio changes keys, is refused beside `key`, or to "" when it is empty
-# or accepted.
-function(velmora_next_public_key_problem next_key key out)
-  set(problem "")
-  if(NOT next_key STREQUAL "")
-    velmora_public_key_problem("${next_key}" problem)
-    if(NOT problem STREQUAL "")
-      set(problem "the next public key: ${problem}")
-    elseif(key STREQUAL "")
-      set(problem "a next public key needs the key it comes after: set the public key too")
-    endif()
+# Asks `checker` about `next_key`, the optional second key accepted while the studio
+# changes keys, beside `key`: `verdict` and `problem` as velmora_check_setting gives
+# them ("accepted" and "" for an empty next key).
+function(velmora_check_next_key checker next_key key verdict problem)
+  execute_process(COMMAND ${checker} --next-key "${next_key}" "${key}"
+                  OUTPUT_VARIABLE word ERROR_VARIABLE sentence
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT word MATCHES "^(accepted|refused|secret|malformed)$")
+    message(FATAL_ERROR "The settings checker gave no verdict on the next key \"${next_key}\": ${word} ${sentence}")
   endif()
-  set(${out} "${problem}" PARENT_SCOPE)
+  set(${verdict} "${word}" PARENT_SCOPE)
+  set(${problem} "${sentence}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  velmora_update_url_problem("${VELMORA_UPDATE_URL}" url_problem)
-  velmora_public_key_problem("${VELMORA_PUBLIC_KEY}" key_problem)
-  velmora_next_public_key_problem("${VELMORA_PUBLIC_KEY_NEXT}" "${VELMORA_PUBLIC_KEY}" next_key_problem)
+  if(NOT VELMORA_CHECK_DIR)
+    message(FATAL_ERROR "usage: cmake -DVELMORA_UPDATE_URL=URL -DVELMORA_PUBLIC_KEY=KEY -DVELMORA_CHECK_DIR=DIR -P ${CMAKE_CURRENT_LIST_FILE}")
+  endif()
+  velmora_settings_checker(${VELMORA_CHECK_DIR} checker)
+  velmora_check_setting(${checker} url "${VELMORA_UPDATE_URL}" url_verdict url_problem)
+  velmora_check_setting(${checker} key "${VELMORA_PUBLIC_KEY}" key_verdict key_problem)
+  velmora_check_next_key(${checker} "${VELMORA_PUBLIC_KEY_NEXT}" "${VELMORA_PUBLIC_KEY}" next_verdict next_key_problem)
   foreach(problem url_problem key_problem next_key_problem)
     if(NOT ${problem} STREQUAL "")
       message(NOTICE "${${problem}}")
     endif()
   endforeach()
-  if(NOT url_problem STREQUAL "" OR NOT key_problem STREQUAL "" OR NOT next_key_problem STREQUAL "")
+  if(NOT url_verdict STREQUAL "accepted" OR NOT key_verdict STREQUAL "accepted" OR NOT next_verdict STREQUAL "accepted")
     message(FATAL_ERROR "refused")
   endif()
 endif()

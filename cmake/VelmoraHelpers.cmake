@@ -29,8 +29,14 @@ function(velmora_library target)
 endfunction()
 
 # A GoogleTest executable registered as one test (one Wine start per executable).
+# PORTABLE: its cases exercise only portable logic (no file, network, process or window
+# of the platform), which the native and sanitizer builds run; the Windows build leaves
+# it out, as Wine would add its start-up and nothing the native runs do not catch.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PORTABLE" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_PORTABLE AND CMAKE_CROSSCOMPILING)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velmora_gtest_main)
   add_test(NAME ${name} COMMAND ${name})

@@ -94,18 +94,57 @@ GameFolderInspector::GameFolderInspector(PathString game_folder)
 
 GameFolderInspector::~GameFolderInspector() = default;
 
-std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manifest_path, std::string& error) {
-  if (!is_safe_game_path(manifest_path)) {
-    error = "the manifest names an unsafe path";
-    return std::nullopt;
+namespace {
+
+// The refusal of a manifest path before anything is examined, or "" when none.
+std::string refusal_before_inspecting(std::string_view manifest_path, bool local_folder) {
+  if (!is_safe_game_path(manifest_path)) return "the manifest names an unsafe path";
+  if (!local_folder) return "the game folder must be on a local drive (not a network path)";
+  return "";
+}
+
+// The manifest path's folder part ("" for a file at the top).
+std::string_view folder_part(std::string_view manifest_path) {
+  const std::size_t last_slash = manifest_path.rfind('/');
+  return manifest_path.substr(0, last_slash == std::string_view::npos ? 0 : last_slash);
+}
+
+// Whether what stands at `path`, one part of the way (`last`: the file itself), may
+// stand there: a folder on the way, the file at its end, or nothing yet. Else
+// `error` says why not.
+bool part_may_stand(detail::PathKind kind, const PathString& path, bool last, int code, std::string& error) {
+  switch (kind) {
+    case detail::PathKind::missing:
+      return true;
+    case detail::PathKind::failed:
+      error = "cannot inspect " + narrow_ascii(path) + " (error " + std::to_string(code) + ")";
+      return false;
+    case detail::PathKind::link:
+      error = narrow_ascii(path) + " is a junction or symbolic link";
+      return false;
+    case detail::PathKind::folder:
+      if (last) error = narrow_ascii(path) + " is a folder where a file belongs";
+      return !last;
+    case detail::PathKind::file:
+      if (!last) error = narrow_ascii(path) + " is a file where a folder belongs";
+      return last;
+    case detail::PathKind::special:
+      // Reading a pipe or a device could wait for ever.
+      error = narrow_ascii(path) + (last ? " is not a regular file" : " is a file where a folder belongs");
+      return false;
   }
-  if (!local_) {
-    error = "the game folder must be on a local drive (not a network path)";
+  return false;
+}
+
+}  // namespace
+
+std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manifest_path, std::string& error) {
+  if (std::string refusal = refusal_before_inspecting(manifest_path, local_); !refusal.empty()) {
+    error = std::move(refusal);
     return std::nullopt;
   }
   InspectedPath found;
-  const std::size_t last_slash = manifest_path.rfind('/');
-  const std::string_view folder = manifest_path.substr(0, last_slash == std::string_view::npos ? 0 : last_slash);
+  const std::string_view folder = folder_part(manifest_path);
   const bool folder_known = seen_->last_folder_known && seen_->last_folder == folder;
   bool all_folders = true;
   PathString path;
@@ -126,39 +165,19 @@ std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manif
     } else {
       int code = 0;
       FileStat stat;
-      switch (seen_->queries.query(path, code, stat)) {
-        case detail::PathKind::missing:
-          // The rest of the way does not exist yet; there is nothing below to examine.
-          checking = false;
-          if (!last) {
-            seen_->missing.insert(path);
-            all_folders = false;
-          }
-          break;
-        case detail::PathKind::failed:
-          error = "cannot inspect " + narrow_ascii(path) + " (error " + std::to_string(code) + ")";
-          return std::nullopt;
-        case detail::PathKind::link:
-          error = narrow_ascii(path) + " is a junction or symbolic link";
-          return std::nullopt;
-        case detail::PathKind::folder:
-          if (last) {
-            error = narrow_ascii(path) + " is a folder where a file belongs";
-            return std::nullopt;
-          }
-          seen_->folders.insert(path);
-          break;
-        case detail::PathKind::file:
-          if (!last) {
-            error = narrow_ascii(path) + " is a file where a folder belongs";
-            return std::nullopt;
-          }
-          found.stat = stat;
-          break;
-        case detail::PathKind::special:
-          // Reading a pipe or a device could wait for ever.
-          error = narrow_ascii(path) + (last ? " is not a regular file" : " is a file where a folder belongs");
-          return std::nullopt;
+      const detail::PathKind kind = seen_->queries.query(path, code, stat);
+      if (!part_may_stand(kind, path, last, code, error)) return std::nullopt;
+      if (kind == detail::PathKind::missing) {
+        // The rest of the way does not exist yet; there is nothing below to examine.
+        checking = false;
+        if (!last) {
+          seen_->missing.insert(path);
+          all_folders = false;
+        }
+      } else if (last) {
+        found.stat = stat;
+      } else {
+        seen_->folders.insert(path);
       }
     }
     if (last) break;

@@ -3,15 +3,10 @@
 #include <windows.h>
 
 #include "fs/game_folder_platform.h"
+#include "fs/path_rules.h"
 
 namespace vup::detail {
 namespace {
-
-const wchar_t* const long_prefix = L"\\\\?\\";
-
-bool starts_with(const PathString& text, const wchar_t* prefix) {
-  return text.compare(0, wcslen(prefix), prefix) == 0;
-}
 
 void take_entry(const WIN32_FIND_DATAW& data, FolderEntry& entry) {
   entry.name = data.cFileName;
@@ -67,13 +62,12 @@ ListingStep FolderListing::next(FolderEntry& entry) {
 int FolderListing::error_code() const { return state_->code; }
 
 PathString scan_root(const PathString& game_folder) {
-  if (starts_with(game_folder, long_prefix) || starts_with(game_folder, L"\\\\")) return game_folder;
-  return long_prefix + game_folder;
+  return long_path_form(game_folder);
 }
 
 bool is_local_folder(const PathString& game_folder) {
   // A network path ("\\server\share") or one that already carries a prefix.
-  return !game_folder.empty() && !starts_with(game_folder, L"\\\\");
+  return !game_folder.empty() && !begins_with_double_backslash(PathView(game_folder));
 }
 
 struct PathQueries::State {};
@@ -83,7 +77,7 @@ PathQueries::~PathQueries() = default;
 
 PathKind PathQueries::query(const PathString& path, int& code, FileStat& stat) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW((long_prefix + path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(with_long_prefix(path).c_str(), GetFileExInfoStandard, &data)) {
     code = static_cast<int>(GetLastError());
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::missing;
     return PathKind::failed;
@@ -97,6 +91,6 @@ PathKind PathQueries::query(const PathString& path, int& code, FileStat& stat) {
   return PathKind::file;
 }
 
-PathString long_path(PathString path) { return long_prefix + path; }
+PathString long_path(PathString path) { return with_long_prefix(path); }
 
 }  // namespace vup::detail

@@ -2,19 +2,16 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "base/constants.h"
 
 namespace vup {
 namespace {
 
-char lower_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool equals_lowered(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lower_ascii(text[i]) != lower[i]) return false;
+    if (ascii_lower(text[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -61,7 +58,7 @@ bool is_safe_game_path(std::string_view path) {
 
 std::string fold_game_path(std::string_view path) {
   std::string folded(path);
-  for (char& c : folded) c = lower_ascii(c);
+  for (char& c : folded) c = ascii_lower(c);
   return folded;
 }
 

@@ -1,8 +1,9 @@
 #include "install/first_decision.h"
 
+#include "base/constants.h"
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
-#include "update/game_files.h"
 
 namespace vup {
 namespace {
@@ -25,7 +26,6 @@ FirstDecision decide_first_step(const FolderCheck& check, bool install_mode) {
     decision.step = FirstStep::cannot_hold;
     decision.status = "This folder can't hold the game";
     decision.detail = check.message;
-    decision.error = true;
     return decision;
   }
   switch (check.kind) {

@@ -23,8 +23,7 @@ enum class FirstStep {
 struct FirstDecision {
   FirstStep step = FirstStep::cannot_hold;
   std::string status;  // the status line (a prompt's heading)
-  std::string detail;  // the detail line, UTF-8
-  bool error = false;  // the detail is a failure
+  std::string detail;  // the detail line, UTF-8 (a failure's for cannot_hold)
   PathString target;   // prompt_elsewhere: the subfolder to install into; else the game folder
 };
 

@@ -1,9 +1,9 @@
 #include "install/folder_check.h"
 
 #include "fs/game_path.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/folder_names.h"
-#include "update/game_files.h"
 
 namespace vup {
 

@@ -1,4 +1,4 @@
-// POSIX folder listing (opendir/readdir), lstat queries and /proc/self/exe.
+// POSIX half of the installer's probe: folder listing (opendir/readdir) and lstat queries.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,9 @@
-// Win32 folder listing (FindFirstFileExW), attribute queries and the program's path.
+// Win32 half of the installer's probe: folder listing (FindFirstFileExW) and attribute queries.
 #include <windows.h>
 
 #include <vector>
 
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/folder_probe.h"
 
@@ -28,16 +29,11 @@ bool is_dot_entry(const wchar_t* name) {
   return (name[0] == L'.' && name[1] == L'\0') || (name[0] == L'.' && name[1] == L'.' && name[2] == L'\0');
 }
 
-PathString long_form(const PathString& path) {
-  if (path.compare(0, 2, L"\\\\") == 0) return path;
-  return L"\\\\?\\" + path;
-}
-
 }  // namespace
 
 FolderListing list_folder(const PathString& folder) {
   FolderListing listing;
-  const PathString pattern = long_form(folder) + L"\\*";
+  const PathString pattern = long_path_form(folder) + L"\\*";
   WIN32_FIND_DATAW data{};
   FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (!find.valid()) return listing;
@@ -56,7 +52,7 @@ FolderListing list_folder(const PathString& folder) {
 }
 
 PathKind path_kind(const PathString& path) {
-  const DWORD attributes = GetFileAttributesW(long_form(path).c_str());
+  const DWORD attributes = GetFileAttributesW(long_path_form(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::missing : PathKind::other;

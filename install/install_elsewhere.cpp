@@ -1,15 +1,13 @@
 #include "install/install_elsewhere.h"
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "install/folder_probe.h"
 
 namespace vup {
 
 PathString program_copy_path(const PathString& target, const PathString& program) {
-  PathString path = target;
-  path += path_separator;
-  path += file_name_of(program);
-  return path;
+  return join_path(target, file_name_of(program));
 }
 
 std::string copy_failure_detail(std::string_view target_utf8, int error) {

@@ -2,18 +2,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/install_elsewhere.h"
 
 namespace vup {
 namespace {
-
-// Paths longer than the classic limit work only in this form; the start through
-// the shell keeps the plain form, which the started program sees as its path.
-PathString long_form(const PathString& path) {
-  if (path.compare(0, 2, L"\\\\") == 0) return path;
-  return L"\\\\?\\" + path;
-}
 
 InstallElsewhereResult failure(int error, std::string detail) {
   InstallElsewhereResult result;
@@ -26,10 +20,12 @@ InstallElsewhereResult failure(int error, std::string detail) {
 }  // namespace
 
 InstallElsewhereResult copy_program(const PathString& program, const PathString& target) {
+  // Paths longer than the classic limit work only in the long form; the start through
+  // the shell keeps the plain form, which the started program sees as its path.
   // An existing folder is fine; any other failure shows in the copy below.
-  CreateDirectoryW(long_form(target).c_str(), nullptr);
+  CreateDirectoryW(long_path_form(target).c_str(), nullptr);
   const PathString destination = program_copy_path(target, program);
-  if (program.empty() || !CopyFileW(long_form(program).c_str(), long_form(destination).c_str(), FALSE)) {
+  if (program.empty() || !CopyFileW(long_path_form(program).c_str(), long_path_form(destination).c_str(), FALSE)) {
     const int error = program.empty() ? ERROR_FILE_NOT_FOUND : static_cast<int>(GetLastError());
     return failure(error, copy_failure_detail(path_to_utf8(target), error));
   }

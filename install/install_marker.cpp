@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/folder_names.h"
 #include "log/log.h"
-#include "update/game_files.h"
 
 namespace vup {
 namespace {
@@ -36,7 +36,7 @@ std::string install_marker_content(std::string_view folder_utf8, const std::opti
 
 bool marker_names_folder(std::string_view content, std::string_view folder_utf8) {
   constexpr std::string_view prefix = "folder=";
-  if (content.substr(0, prefix.size()) != prefix) return false;
+  if (!content.starts_with(prefix)) return false;
   std::string_view named = content.substr(prefix.size());
   named = named.substr(0, named.find('\n'));
   if (!named.empty() && named.back() == '\r') named.remove_suffix(1);

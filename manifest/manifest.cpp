@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/ascii.h"
 #include "base/constants.h"
 #include "fs/game_path.h"
 #include "manifest/json_format_handler.h"
@@ -46,7 +47,7 @@ class FoldedPaths {
   // False when `path` folds to a path seen before.
   bool insert(std::string_view path) {
     const Place place{text_.size(), path.size()};
-    for (const char c : path) text_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    for (const char c : path) text_ += vup::ascii_lower(c);
     if (2 * (places_.size() + 1) > slots_.size()) grow();
     std::uint32_t& slot = slot_of(place);
     if (slot != 0) return false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/base_address.h"
+
 namespace vup {
 
 enum class HttpResult : int {
@@ -22,17 +24,6 @@ enum class HttpResult : int {
 
 // Receives the body chunk by chunk; returns false to stop the transfer.
 using DataSink = std::function<bool(const std::uint8_t* bytes, std::uint32_t count)>;
-
-// The parts of an accepted base address.
-struct BaseAddress {
-  bool secure = true;
-  std::string host;
-  std::uint16_t port = 443;
-  std::string base_path;  // begins and ends with "/"
-};
-
-// "https://host[:port]/path/" (or "http://" when allowed); empty when refused.
-[[nodiscard]] std::optional<BaseAddress> parse_base_address(std::string_view address, bool allow_plain_http);
 
 // Requests go through the proxy the player's system names: on Windows the proxy
 // set in Windows (or found by its automatic configuration), natively the one the

@@ -1,6 +1,7 @@
 #include "options/options_store.h"
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "log/log.h"
 #include "options/ini_file.h"
 
@@ -18,12 +19,7 @@ bool IniOptionsFile::write(std::string_view section, std::string_view key, std::
 
 void IniOptionsFile::flush() { flush_ini_file(path_); }
 
-PathString options_file_path(const PathString& game_folder) {
-  PathString path = game_folder;
-  path += path_separator;
-  path += widen_bytes(options_file_name);
-  return path;
-}
+PathString options_file_path(const PathString& game_folder) { return child_path(game_folder, options_file_name); }
 
 GameOptions read_game_options(OptionsFile& file) {
   int read[6];

@@ -1,7 +1,7 @@
 // Everything the screens read to draw a frame or test a point.
 #pragma once
 
-#include "app/screen_state.h"
+#include "shell/screen_state.h"
 #include "ui/controls.h"
 
 namespace vup {

@@ -355,8 +355,10 @@ class WindowTest(unittest.TestCase):
 
 class HighDensityWindowTest(WindowTest):
     dpi = 144
-    # The message handling does not depend on the scaling.
+    # The message handling and the stop do not depend on the scaling; the close button's
+    # hit test at this density is in the cases that close from the checking and failed screens.
     test_presses_on_the_art_while_the_game_starts_never_keep_the_program = None
+    test_closing_during_a_download_stops_cleanly = None
 
 
 def own_cases_only(cls):
@@ -740,7 +742,6 @@ class InstallTest(WindowTest):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(path):
-                time.sleep(0.3)
                 with open(path, encoding="utf-8") as f:
                     return f.read().splitlines()
             time.sleep(0.1)

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/install_elsewhere.h"
-#include "update/game_files.h"
 
 namespace {
 
@@ -65,7 +65,6 @@ TEST(FirstDecision, StepsHeadingsAndTargets) {
     EXPECT_EQ(decision.step, c.step);
     EXPECT_EQ(decision.status, c.status);
     EXPECT_EQ(decision.detail, c.detail);
-    EXPECT_FALSE(decision.error);
     EXPECT_EQ(decision.target, c.target);
   }
 }
@@ -79,7 +78,6 @@ TEST(FirstDecision, AFolderThatCannotHoldTheGameSaysWhy) {
     EXPECT_EQ(decision.step, FirstStep::cannot_hold);
     EXPECT_EQ(decision.status, "This folder can't hold the game");
     EXPECT_EQ(decision.detail, check.message);
-    EXPECT_TRUE(decision.error);
   }
 }
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/folder_names.h"
 #include "install/install_marker.h"
-#include "update/game_files.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "fs/file_primitives.h"
+#include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "tests/support/temp_folder.h"
-#include "update/game_files.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ vup::PathString stand_in_program() { return vup::child_path(vup::program_folder(
 
 std::string wait_for_file(const fs::path& file) {
   for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return vup::test::read_bytes(file);
 }
 

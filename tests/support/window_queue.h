@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/worker_message.h"
+#include "shell/worker_message.h"
 
 namespace vup::test {
 

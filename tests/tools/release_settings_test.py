@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The build's check of the update address and the public key: cmake/ReleaseSettings.cmake
-says, case by case, what velmora-check-config (the programs' own rules) says, and a
-configure of the project refuses what they refuse.
+"""The build's check of the update address and the public key: velmora-check-config
+(the programs' own rules) says why, case by case, its verdict words (which the configure
+step reads) agree, and a configure of the project refuses what they refuse.
 
     release_settings_test.py CMAKE SOURCE_DIR VELMORA_CHECK_CONFIG
 """
@@ -14,7 +14,6 @@ import tempfile
 import unittest
 
 CMAKE, SOURCE, CHECK_CONFIG = (sys.argv[1:4] + ["", "", ""])[:3]
-MODULE = os.path.join(SOURCE, "cmake", "ReleaseSettings.cmake")
 
 GOOD_URL = "https://updates.example.com/game/"
 GOOD_KEY = base64.b64encode(bytes(range(32))).decode()
@@ -78,27 +77,28 @@ KEY_SENTENCES = {
 }
 
 
-def cmake_says(url, key, next_key=None):
-    nexts = [] if next_key is None else ["-DVELMORA_PUBLIC_KEY_NEXT=" + next_key]
-    run = subprocess.run([CMAKE, "-DVELMORA_UPDATE_URL=" + url, "-DVELMORA_PUBLIC_KEY=" + key, *nexts, "-P", MODULE],
-                         capture_output=True, text=True)
-    # The problems come first, one a line; CMake's own report of the refusal follows.
-    lines = run.stderr.split("\nCMake Error at ")[0].splitlines() if run.returncode else run.stderr.splitlines()
-    return run.returncode == 0, lines
-
-
 def programs_say(url, key, next_key=None):
     run = subprocess.run([CHECK_CONFIG, url, key] + ([] if next_key is None else [next_key]),
                          capture_output=True, text=True)
     return run.returncode == 0, run.stderr.splitlines()
 
 
+def verdict(kind, *values):
+    """The word and the sentence the configure step reads for one setting."""
+    run = subprocess.run([CHECK_CONFIG, "--" + kind, *values], capture_output=True, text=True)
+    word = run.stdout.strip()
+    assert (run.returncode == 0) == (word == "accepted"), (kind, value, run)
+    return word, run.stderr.strip()
+
+
 class Agreement(unittest.TestCase):
     def check(self, url, key, url_reason, key_kind):
-        cmake = cmake_says(url, key)
-        programs = programs_say(url, key)
-        self.assertEqual(cmake, programs)
-        accepted, lines = programs
+        accepted, lines = programs_say(url, key)
+        url_word, url_sentence = verdict("url", url)
+        key_word, key_sentence = verdict("key", key)
+        self.assertEqual(url_word, "accepted" if url_reason is None else "refused")
+        self.assertEqual(key_word, key_kind or "accepted")
+        self.assertEqual([line for line in (url_sentence, key_sentence) if line], lines)
         self.assertEqual(accepted, url_reason is None and key_kind is None, lines)
         expected = []
         if url_reason is not None:
@@ -125,24 +125,25 @@ class Agreement(unittest.TestCase):
         self.check("http://h/", SECRET_FILE, "it must begin with https://", "secret")
 
     def test_next_keys(self):
-        # (next key, first key, the lines said after the first key's own)
+        # (next key, first key, the configure's verdict on the next key, the lines said after the first key's own)
         cases = [
-            ("", GOOD_KEY, []),
-            (PLUS_KEY, GOOD_KEY, []),
-            (GOOD_KEY[:43], GOOD_KEY, ["the next public key: the public key is malformed"]),
-            ("VELMORA-SECRET-KEY-" + GOOD_KEY, GOOD_KEY, ["the next public key: this is the SECRET key"]),
-            (PLUS_KEY, "", ["the public key is missing",
-                            "a next public key needs the key it comes after: set the public key too"]),
+            ("", GOOD_KEY, "accepted", []),
+            (PLUS_KEY, GOOD_KEY, "accepted", []),
+            (GOOD_KEY[:43], GOOD_KEY, "malformed", ["the next public key: the public key is malformed"]),
+            ("VELMORA-SECRET-KEY-" + GOOD_KEY, GOOD_KEY, "secret", ["the next public key: this is the SECRET key"]),
+            (PLUS_KEY, "", "refused", ["the public key is missing",
+                                       "a next public key needs the key it comes after: set the public key too"]),
         ]
-        for next_key, key, expected in cases:
+        for next_key, key, word, expected in cases:
             with self.subTest(next_key=next_key, key=key):
-                cmake = cmake_says(GOOD_URL, key, next_key)
-                self.assertEqual(cmake, programs_say(GOOD_URL, key, next_key))
-                accepted, lines = cmake
+                accepted, lines = programs_say(GOOD_URL, key, next_key)
                 self.assertEqual(accepted, not expected, lines)
                 self.assertEqual(len(lines), len(expected), lines)
                 for line, start in zip(lines, expected):
                     self.assertTrue(line.startswith(start), (line, start))
+                said, sentence = verdict("next-key", next_key, key)
+                self.assertEqual(said, word)
+                self.assertEqual(sentence, lines[-1] if word != "accepted" else "")
 
     def test_secret_key_sentence_says_what_to_give_instead(self):
         _, lines = programs_say(GOOD_URL, "VELMORA-SECRET-KEY-" + GOOD_KEY)

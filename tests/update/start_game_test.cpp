@@ -39,7 +39,6 @@ std::string wait_for_file(const test::TempFolder& dir, std::string_view name) {
   for (int i = 0; i < 200 && !std::filesystem::exists(dir / name); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return dir.read(name);
 }
 

@@ -70,7 +70,7 @@ bool read_secret_key_file(const PathString& path, KeyPair& keys, bool& old_form,
   bool decoded = false;
   if (lines.size() == 1) {
     const std::string_view line = lines[0];
-    old_form = line.substr(0, std::strlen(secret_key_prefix)) != secret_key_prefix;
+    old_form = !line.starts_with(secret_key_prefix);
     const std::string_view encoded = old_form ? line : line.substr(std::strlen(secret_key_prefix));
     decoded = quillfen::updater::base64_decode(encoded, seed) && seed.size() == 32;
   }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/worker_message.h"
+#include "shell/worker_message.h"
 #include "ui/renderer_win.h"
 
 namespace vup {

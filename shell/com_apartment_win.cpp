@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "app/com_apartment.h"
+#include "shell/com_apartment.h"
 
 namespace vup {
 

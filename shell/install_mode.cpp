@@ -1,4 +1,4 @@
-#include "app/install_mode.h"
+#include "shell/install_mode.h"
 
 namespace vup {
 

@@ -1,4 +1,4 @@
-#include "app/window_view.h"
+#include "shell/window_view.h"
 
 #include <string>
 

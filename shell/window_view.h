@@ -14,7 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "app/worker_message.h"
+#include "shell/worker_message.h"
 #include "update/update_view.h"
 
 namespace vup {

@@ -1,5 +1,5 @@
 // POSIX: there is no COM; the apartment is nothing.
-#include "app/com_apartment.h"
+#include "shell/com_apartment.h"
 
 namespace vup {
 

@@ -1,6 +1,6 @@
 // The hand-over between the worker thread and the window: run under
 // ThreadSanitizer too.
-#include "app/worker.h"
+#include "shell/worker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/window_view.h"
+#include "shell/window_view.h"
 #include "tests/support/window_queue.h"
 
 namespace vup {

@@ -1,4 +1,4 @@
-#include "app/screen_state.h"
+#include "shell/screen_state.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "app/worker.h"
+#include "shell/worker.h"
 
 #include <exception>
 #include <system_error>
 
-#include "app/com_apartment.h"
+#include "shell/com_apartment.h"
 #include "update/start_game.h"
 #include "update/update_run.h"
 

@@ -1,5 +1,5 @@
 // Which command lines start the program as an installed copy.
-#include "app/install_mode.h"
+#include "shell/install_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/window_view.h"
-#include "app/worker_message.h"
+#include "shell/window_view.h"
+#include "shell/worker_message.h"
 #include "update/update_settings.h"
 #include "update/update_view.h"
 #include "update/updated_folder.h"

@@ -1,6 +1,6 @@
 // Windows: the window host (class, size and DPI, pointer, paint cycle, the
 // worker's messages).
-#include "ui/window_win.h"
+#include "app/window_win.h"
 
 #include <windowsx.h>
 

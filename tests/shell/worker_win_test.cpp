@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window_view.h"
-#include "app/worker.h"
+#include "shell/window_view.h"
+#include "shell/worker.h"
 #include "tests/support/window_queue.h"
 
 namespace vup {
