@@ -6,7 +6,11 @@
 namespace vup {
 
 UpdateSettings builtin_update_settings() {
-  return UpdateSettings{{}, build_config::update_url, build_config::public_key, program_path()};
+  UpdateSettings settings;
+  settings.update_url = build_config::update_url;
+  settings.public_key = build_config::public_key;
+  settings.running_program = program_path();
+  return settings;
 }
 
 }  // namespace vup

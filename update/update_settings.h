@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fs/platform_path.h"
+#include "net/http.h"
 
 namespace vup {
 
@@ -19,6 +20,9 @@ struct UpdateSettings {
   // time are not trusted to stand for the content. For a disk that is suspected,
   // or a copy made by a tool that keeps the times. The window never sets it.
   bool full_check = false;
+  // How long the server is waited for, and the slowest transfer accepted: the
+  // built-in limits; only the tests' builds shorten them.
+  HttpPatience network;
 };
 
 // The settings built into this program: its own folder and file, and the server

@@ -1,6 +1,8 @@
 // The updater's test build: the server and key come from VELMORA_TEST_UPDATE_URL and
 // VELMORA_TEST_PUBLIC_KEY, so that each test uses its own servers (on free ports)
-// and its own keys. Never shipped.
+// and its own keys. VELMORA_TEST_RECEIVE_TIMEOUT_MS and VELMORA_TEST_SPEED_FLOOR_WINDOW_MS
+// shorten the network's waits. Never shipped.
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/program_settings.h"
@@ -11,6 +13,13 @@ UpdateSettings program_settings() {
   UpdateSettings settings = builtin_update_settings();
   if (const char* url = std::getenv("VELMORA_TEST_UPDATE_URL")) settings.update_url = url;
   if (const char* key = std::getenv("VELMORA_TEST_PUBLIC_KEY")) settings.public_key = key;
+  // Shorter waits, so that a test of a stalled or trickling server takes seconds.
+  if (const char* ms = std::getenv("VELMORA_TEST_RECEIVE_TIMEOUT_MS")) {
+    settings.network.receive_timeout_ms = static_cast<std::uint32_t>(std::strtoul(ms, nullptr, 10));
+  }
+  if (const char* ms = std::getenv("VELMORA_TEST_SPEED_FLOOR_WINDOW_MS")) {
+    settings.network.floor_window_ms = static_cast<std::uint32_t>(std::strtoul(ms, nullptr, 10));
+  }
   return settings;
 }
 

@@ -66,7 +66,11 @@ class Release {
     test::write_bytes(root_ / "files" / sha256_of(content), content + " damaged");
   }
   UpdateSettings settings(const PathString& folder) const {
-    return UpdateSettings{folder, url_, quillfen::updater::base64_encode(key_.public_key, 32), {}};
+    UpdateSettings settings;
+    settings.game_folder = folder;
+    settings.update_url = url_;
+    settings.public_key = quillfen::updater::base64_encode(key_.public_key, 32);
+    return settings;
   }
 
  private:
