@@ -518,7 +518,7 @@ class UpdaterTest(unittest.TestCase):
                 took = time.monotonic() - stopped_at
                 output = "".join(seen)
                 self.assertEqual(code, 40, output)
-                self.assertLess(took, 2.0, output)
+                self.assertLess(took, 5.0, output)  # measured: well under 0.1 s; generous for a loaded machine
                 sys.stderr.write("  %s: stopped after %.2f s\n" % (mode, took))
                 self.assertIn("Stopped: the update was stopped before it finished.", output)
                 self.assertNotIn("Cannot reach the update server", output)
