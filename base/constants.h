@@ -46,6 +46,14 @@ inline constexpr std::size_t max_kept_state_records = max_state_records - max_ma
 // Entries (files and folders) a game folder may hold for the pre-launch check.
 inline constexpr std::uint32_t max_listed_files = 200000;
 
+// The network's patience. A server that sends nothing for receive_timeout_ms has
+// stopped answering; one that sends fewer than speed_floor_bytes in any
+// speed_floor_window_ms is too slow to finish (a trickle of a byte a second would
+// hold a run for years), and its transfer ends as timed out too.
+inline constexpr std::uint32_t receive_timeout_ms = 30000;
+inline constexpr std::uint64_t speed_floor_bytes = 1024;
+inline constexpr std::uint32_t speed_floor_window_ms = 60000;
+
 // Kept free on the game folder's drive beyond the bytes to download.
 inline constexpr std::uint64_t free_space_margin = 64ull * 1048576;
 

@@ -27,6 +27,7 @@ std::string describe_http_result(HttpResult result, int status, const Http& http
     case HttpResult::too_large: return "the server sent more than expected";
     case HttpResult::sink_stopped: return "the download was stopped";
     case HttpResult::not_verified: return http.last_error();
+    case HttpResult::timed_out: return http.last_error();
   }
   return "unknown";
 }

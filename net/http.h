@@ -2,6 +2,7 @@
 // into memory or streamed to a sink, with a byte limit on every body.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/cause.h"
+#include "base/constants.h"
 #include "net/base_address.h"
 
 namespace vup {
@@ -18,8 +21,18 @@ enum class HttpResult : int {
   network_error = 1,  // no request could be made or it broke off; last_error says why
   bad_status = 2,     // an answer other than 200 (redirects included); see status
   too_large = 3,      // the announced or received body is longer than the limit
-  sink_stopped = 4,   // the sink asked to stop
+  sink_stopped = 4,   // the sink, or the stop flag, asked to stop
   not_verified = 5,   // the secure connection failed; last_error is the player's sentence
+  timed_out = 6,      // no connection in time, no answer in time, or a body below the speed
+                      // floor; last_error is the sentence that says which
+};
+
+// How long the client waits for a server, and the slowest body it accepts. The
+// programs use the defaults; tests shorten them.
+struct HttpPatience {
+  std::uint32_t receive_timeout_ms = vup::receive_timeout_ms;  // also the send time-out
+  std::uint64_t floor_bytes = speed_floor_bytes;               // 0: no floor
+  std::uint32_t floor_window_ms = speed_floor_window_ms;
 };
 
 // Receives the body chunk by chunk; returns false to stop the transfer.
@@ -31,8 +44,10 @@ using DataSink = std::function<bool(const std::uint8_t* bytes, std::uint32_t cou
 class Http {
  public:
   // Parses the address and opens the connection. Never fails loudly: when something
-  // fails the object is not open and last_error says why.
-  Http(std::string_view base_address, bool allow_plain_http);
+  // fails the object is not open and last_error says why. A request ends within
+  // about a second of `stop` being set, whatever the network does, as sink_stopped.
+  Http(std::string_view base_address, bool allow_plain_http, const std::atomic<bool>* stop = nullptr,
+       HttpPatience patience = {});
   ~Http();
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
@@ -40,6 +55,10 @@ class Http {
   [[nodiscard]] bool is_open() const;
   // The description of the most recent failure; a success does not clear it.
   [[nodiscard]] std::string last_error() const;
+  // Why the most recent failed request failed, where that is known (a refused or
+  // timed-out connection, an unknown host, a certificate, a 404 answer), else
+  // Cause::none. Like last_error, a success does not clear it.
+  [[nodiscard]] Cause last_cause() const;
 
   // One GET of base path + `path`, streaming the body to `sink`. `status` is the
   // HTTP status, 0 when no answer came. No byte past `limit` reaches the sink.
@@ -54,7 +73,8 @@ class Http {
   std::unique_ptr<State> state_;
 };
 
-// The wording of a result inside the engine's messages.
+// The wording of a result inside the engine's messages. A time-out, like an
+// unverified host, is last_error alone: the transport's sentence says what timed out.
 [[nodiscard]] std::string describe_http_result(HttpResult result, int status, const Http& http);
 
 }  // namespace vup

@@ -12,7 +12,10 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -21,13 +24,13 @@
 
 #include "net/http.h"
 #include "net/secure_failure.h"
+#include "net/transfer_limits.h"
 
 namespace vup {
 namespace {
 
 constexpr long buffer_size = 65536;
 constexpr long resolve_and_connect_ms = 20000;  // WinHTTP's 10 s to resolve plus 10 s to connect
-constexpr long stall_seconds = 30;               // WinHTTP's 30 s send and receive timeouts
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -212,9 +215,22 @@ bool curl_ready() {
 
 // One request's progress, shared with libcurl's callbacks.
 struct Request {
-  Request(CURL* handle, std::uint64_t limit, const DataSink& sink) : curl(handle), delivery(limit, sink) {}
+  Request(CURL* handle, std::uint64_t limit, const DataSink& sink, const std::atomic<bool>* stop_flag,
+          const HttpPatience& patience)
+      : curl(handle),
+        delivery(limit, sink),
+        stop(stop_flag),
+        floor(patience, net::SpeedFloor::Clock::now()),
+        receive_timeout(patience.receive_timeout_ms) {}
   CURL* curl;
   net::BodyDelivery delivery;
+  const std::atomic<bool>* stop;
+  net::SpeedFloor floor;
+  std::chrono::milliseconds receive_timeout{0};
+  std::uint64_t last_received = 0;
+  net::SpeedFloor::Clock::time_point last_arrival = net::SpeedFloor::Clock::now();
+  bool stalled = false;   // the body stopped coming for the receive time-out
+  bool too_slow = false;  // below the speed floor
   int status = 0;
   bool headers_done = false;
   std::optional<std::uint64_t> announced;
@@ -289,18 +305,52 @@ std::size_t on_body(char* bytes, std::size_t size, std::size_t count, void* user
   return 0;
 }
 
+// libcurl calls this about once a second however the transfer goes (and more often
+// while bytes arrive), so a stop or a trickle ends the transfer even while the
+// server sends nothing. Until the first body byte, libcurl's own low-speed check
+// ends a silent server; after it, a pause of the receive time-out does, as
+// WinHTTP's time-out of each read would (libcurl's check averages over seconds).
+int on_transfer_info(void* user, curl_off_t, curl_off_t received_now, curl_off_t, curl_off_t) noexcept {
+  auto* request = static_cast<Request*>(user);
+  if (request->stop != nullptr && request->stop->load()) {
+    request->stopped = HttpResult::sink_stopped;
+    return 1;
+  }
+  const auto now = net::SpeedFloor::Clock::now();
+  const auto received = static_cast<std::uint64_t>(received_now);
+  if (received != request->last_received) {
+    request->last_received = received;
+    request->last_arrival = now;
+  } else if (received != 0 && now - request->last_arrival >= request->receive_timeout) {
+    request->stalled = true;
+    return 1;
+  }
+  if (request->floor.too_slow(now, received)) {
+    request->too_slow = true;
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 struct Http::State {
   std::optional<BaseAddress> address;
   std::string last_error;
+  Cause cause = Cause::none;
+  const std::atomic<bool>* stop = nullptr;
+  HttpPatience patience;
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   Verification verification;
   std::unique_ptr<CURL, CurlDeleter> curl;
 };
 
-Http::Http(std::string_view base_address, bool allow_plain_http) : state_(std::make_unique<State>()) {
+Http::Http(std::string_view base_address, bool allow_plain_http, const std::atomic<bool>* stop,
+           HttpPatience patience)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.stop = stop;
+  s.patience = patience;
   s.address = parse_base_address(base_address, allow_plain_http);
   if (!s.address) {
     s.last_error = "the update address is not acceptable";
@@ -336,8 +386,13 @@ Http::Http(std::string_view base_address, bool allow_plain_http) : state_(std::m
   set(curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L));
   set(curl_easy_setopt(c, CURLOPT_BUFFERSIZE, buffer_size));
   set(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, resolve_and_connect_ms));
+  // A server that sends nothing for the receive time-out has stopped answering
+  // (libcurl counts in whole seconds).
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stall_seconds));
+  set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                      std::max(1L, static_cast<long>((patience.receive_timeout_ms + 999) / 1000))));
+  set(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
+  set(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_transfer_info));
   // Through a proxy the tunnel's own answer ("200 Connection established") is not
   // the server's: only the server's header block reaches on_header.
   set(curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
@@ -378,6 +433,8 @@ bool Http::is_open() const { return state_->curl != nullptr; }
 
 std::string Http::last_error() const { return state_->last_error; }
 
+Cause Http::last_cause() const { return state_->cause; }
+
 HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
   status = 0;
   State& s = *state_;
@@ -389,11 +446,12 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
   url += a.host + ":" + std::to_string(a.port) + a.base_path;
   url += path;
 
-  Request request(c, limit, sink);
+  Request request(c, limit, sink, s.stop, s.patience);
   s.verification.first_code = 0;
   s.verification.flags = 0;
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &request);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
   if (curl_easy_setopt(c, CURLOPT_URL, url.c_str()) != CURLE_OK) {
     s.last_error = "request failed (error " + std::to_string(static_cast<int>(CURLE_URL_MALFORMAT)) + ")";
     return HttpResult::network_error;
@@ -401,39 +459,52 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
   const CURLcode code = curl_easy_perform(c);
   if (request.failure) std::rethrow_exception(request.failure);
   status = request.status;
-  if (request.stopped) return *request.stopped;
+  const auto fail = [&s](HttpResult result, std::string text, Cause cause = Cause::none) {
+    s.last_error = std::move(text);
+    s.cause = cause;
+    return result;
+  };
+  if (request.stopped) {
+    s.cause = *request.stopped == HttpResult::bad_status && status == 404 ? Cause::missing_on_server : Cause::none;
+    return *request.stopped;
+  }
+  if (request.stalled) return fail(HttpResult::timed_out, net::stalled_text(s.patience), Cause::timed_out);
+  if (request.too_slow) return fail(HttpResult::timed_out, net::too_slow_text(s.patience), Cause::timed_out);
   if (code == CURLE_OK) {
     if (!request.headers_done) {  // libcurl accepted an answer without a header block
-      s.last_error = "no status line (error 0)";
-      return HttpResult::network_error;
+      return fail(HttpResult::network_error, "no status line (error 0)");
     }
     if (request.delivery.ended_short(request.announced)) {
-      s.last_error = net::broke_off_text(request.delivery.total(), *request.announced);
-      return HttpResult::network_error;
+      return fail(HttpResult::network_error, net::broke_off_text(request.delivery.total(), *request.announced));
     }
     return HttpResult::success;
   }
   long proxy_answer = 0;
   if (!request.headers_done && curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &proxy_answer) == CURLE_OK &&
       proxy_answer != 0 && proxy_answer != 200) {
-    s.last_error = "the proxy answered " + std::to_string(proxy_answer) + " (error " +
-                   std::to_string(static_cast<int>(code)) + ")";
-    return HttpResult::network_error;
+    return fail(HttpResult::network_error, "the proxy answered " + std::to_string(proxy_answer) + " (error " +
+                                               std::to_string(static_cast<int>(code)) + ")");
   }
   if (a.secure && !request.headers_done && is_secure_failure(code)) {
-    const long reported = s.verification.first_code != 0 ? s.verification.first_code : static_cast<long>(code);
-    s.last_error = net::secure_failure_text(static_cast<std::uint32_t>(reported), s.verification.flags);
-    return HttpResult::not_verified;
+    const auto reported = static_cast<std::uint32_t>(s.verification.first_code != 0 ? s.verification.first_code
+                                                                                    : static_cast<long>(code));
+    return fail(HttpResult::not_verified, net::secure_failure_text(reported, s.verification.flags),
+                net::secure_failure_cause(reported, s.verification.flags));
   }
   if (!request.headers_done) {
     if (const std::optional<net::ConnectFailure> kind = connect_failure_of(c, code)) {
-      s.last_error = net::connect_failure_text(*kind, a, static_cast<long>(code));
-      return HttpResult::network_error;
+      const HttpResult result =
+          *kind == net::ConnectFailure::timed_out ? HttpResult::timed_out : HttpResult::network_error;
+      return fail(result, net::connect_failure_text(*kind, a, static_cast<long>(code)),
+                  net::connect_failure_cause(*kind));
     }
   }
-  s.last_error = std::string(request.headers_done ? "read failed" : "request failed") + " (error " +
-                 std::to_string(static_cast<int>(code)) + ")";
-  return HttpResult::network_error;
+  // Connected, and then the server sent nothing for the receive time-out.
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    return fail(HttpResult::timed_out, net::stalled_text(s.patience), Cause::timed_out);
+  }
+  return fail(HttpResult::network_error, std::string(request.headers_done ? "read failed" : "request failed") +
+                                             " (error " + std::to_string(static_cast<int>(code)) + ")");
 }
 
 }  // namespace vup

@@ -1,14 +1,25 @@
-// The HTTPS transport on Windows: WinHTTP in synchronous mode.
+// The HTTPS transport on Windows: WinHTTP in synchronous mode. The blocking calls
+// of a request run on a thread of their own while the caller waits in short
+// slices, so that a stop or a body below the speed floor ends the request at once
+// whatever the server does: the caller closes the request handle, which makes a
+// pending synchronous call return, and on a stop does not wait for that thread.
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "net/http.h"
 #include "net/secure_failure.h"
+#include "net/transfer_limits.h"
 
 namespace vup {
 namespace {
@@ -16,6 +27,8 @@ namespace {
 constexpr DWORD buffer_size = 65536;
 constexpr DWORD tls12_and_13 = 0x2800;
 constexpr DWORD tls12_only = 0x800;
+constexpr DWORD wsa_timed_out = 10060;  // what Wine's WinHTTP reports for a read that timed out
+constexpr auto wait_slice = std::chrono::milliseconds(50);
 
 struct InternetDeleter {
   void operator()(void* handle) const { WinHttpCloseHandle(handle); }
@@ -26,6 +39,8 @@ std::string error_text(const char* what, DWORD code) {
   return std::string(what) + " (error " + std::to_string(code) + ")";
 }
 
+bool is_timeout(DWORD code) { return code == ERROR_WINHTTP_TIMEOUT || code == wsa_timed_out; }
+
 // Each byte becomes one UTF-16 unit; hosts and paths are ASCII.
 std::wstring widen(std::string_view text) {
   std::wstring out;
@@ -35,7 +50,7 @@ std::wstring widen(std::string_view text) {
 }
 
 // Collects the secure-failure flags of the request in progress. The context is the
-// address of that request's flags word; it runs on this thread during the
+// address of that request's flags word; it runs on the request's thread during the
 // synchronous send and receive.
 void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length) {
   if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || context == 0 || information == nullptr || length < 4) {
@@ -46,108 +61,106 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID infor
   *reinterpret_cast<DWORD*>(context) |= flags;
 }
 
-}  // namespace
-
-struct Http::State {
-  std::optional<BaseAddress> address;
-  std::string last_error;
-  InternetHandle root;        // closed last
-  InternetHandle connection;  // closed before the root
+// The root and the connection, shared by the client and its requests: a request
+// whose thread the client stopped waiting for keeps them open until it ends.
+struct Session {
+  InternetHandle root;        // declared first: closed last
+  InternetHandle connection;
 };
 
-Http::Http(std::string_view base_address, bool allow_plain_http) : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.address = parse_base_address(base_address, allow_plain_http);
-  if (!s.address) {
-    s.last_error = "the update address is not acceptable";
-    return;
-  }
-  // The automatic type follows the proxy the player set in Windows (or a company's
-  // automatic configuration) and connects directly when there is none; the default
-  // type would read only the machine-wide WinHTTP setting, which players rarely set.
-  s.root.reset(WinHttpOpen(L"VelmoraUpdater/1", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                           WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!s.root) {
-    s.last_error = error_text("WinHttpOpen failed", GetLastError());
-    return;
-  }
-  // A failure here leaves WinHTTP's defaults, which are as long or longer.
-  (void)WinHttpSetTimeouts(s.root.get(), 10000, 10000, 30000, 30000);
-  if (s.address->secure) {
-    DWORD protocols = tls12_and_13;
-    if (!WinHttpSetOption(s.root.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-      protocols = tls12_only;
-      if (!WinHttpSetOption(s.root.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-        s.last_error = error_text("cannot require TLS 1.2", GetLastError());
-        s.root.reset();
-        return;
-      }
-    }
-  }
-  s.connection.reset(WinHttpConnect(s.root.get(), widen(s.address->host).c_str(), s.address->port, 0));
-  if (!s.connection) s.last_error = error_text("WinHttpConnect failed", GetLastError());
-}
+// One request, shared by the caller and the thread that makes its blocking calls.
+struct Exchange {
+  Exchange(std::shared_ptr<Session> owner, HINTERNET handle, const BaseAddress& where, const HttpPatience& wait)
+      : session(std::move(owner)), request(handle), address(where), patience(wait) {}
+  ~Exchange() { close_request(); }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
 
-Http::~Http() = default;
-
-bool Http::is_open() const { return state_->connection != nullptr; }
-
-std::string Http::last_error() const { return state_->last_error; }
-
-HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
-  status = 0;
-  State& s = *state_;
-  if (!s.connection) return HttpResult::network_error;
-  const bool secure = s.address->secure;
-
-  std::string target = s.address->base_path;
-  target += path;
-  InternetHandle request(WinHttpOpenRequest(s.connection.get(), L"GET", widen(target).c_str(), nullptr,
-                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                            secure ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) {
-    s.last_error = error_text("WinHttpOpenRequest failed", GetLastError());
-    return HttpResult::network_error;
-  }
-  HINTERNET r = request.get();
-
-  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  if (!WinHttpSetOption(r, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
-    // Following a redirect would break the promise of one fixed server.
-    s.last_error = error_text("cannot turn off redirects", GetLastError());
-    return HttpResult::network_error;
-  }
-  DWORD failure_flags = 0;
-  if (secure) {
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&failure_flags);
-    (void)WinHttpSetOption(r, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-    (void)WinHttpSetStatusCallback(r, on_status, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+  // Closed once, by whichever side comes first; call with `mutex` held, or alone.
+  void close_request() {
+    if (request != nullptr) WinHttpCloseHandle(request);
+    request = nullptr;
   }
 
-  if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(r, nullptr)) {
+  const std::shared_ptr<Session> session;
+  HINTERNET request;
+  const BaseAddress address;
+  const HttpPatience patience;
+  DWORD failure_flags = 0;  // written by on_status during the send and receive
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;       // the thread is done with the request
+  bool abandoned = false;      // the caller has gone: the sink is never called again
+  std::uint64_t received = 0;  // body bytes so far, for the speed floor
+
+  // The outcome, read by the caller once finished.
+  HttpResult result = HttpResult::network_error;
+  int status = 0;
+  std::string last_error;
+  Cause cause = Cause::none;
+  std::exception_ptr failure;  // an exception from the sink (out of memory)
+
+  HttpResult fail(HttpResult what, std::string text, Cause why = Cause::none) {
+    last_error = std::move(text);
+    cause = why;
+    return what;
+  }
+};
+
+// The request from sending it to the end of its body. `r` is the request handle as
+// it was when the thread started: once the caller has closed it, every call on it
+// fails at once.
+HttpResult exchange_request(Exchange& ex, HINTERNET r, std::uint64_t limit, const DataSink& sink) {
+  const bool secure = ex.address.secure;
+  if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
     const DWORD code = GetLastError();
     if (secure && net::is_secure_channel_error(code)) {
-      s.last_error = net::secure_failure_text(code, failure_flags);
-      return HttpResult::not_verified;
+      return ex.fail(HttpResult::not_verified, net::secure_failure_text(code, ex.failure_flags),
+                     net::secure_failure_cause(code, ex.failure_flags));
     }
-    // The window's detail keeps WinHTTP's code as it is; velmora-update.exe says what
-    // the connection codes mean (net::winhttp_connect_failure).
-    s.last_error = error_text("request failed", code);
-    return HttpResult::network_error;
+    if (is_timeout(code)) {
+      return ex.fail(HttpResult::timed_out,
+                     net::connect_failure_text(net::ConnectFailure::timed_out, ex.address, static_cast<long>(code)),
+                     Cause::timed_out);
+    }
+    // The window's detail keeps WinHTTP's code as it is; the cause says what it means.
+    const std::optional<net::ConnectFailure> kind = net::winhttp_connect_failure(code);
+    return ex.fail(HttpResult::network_error, error_text("request failed", code),
+                   kind ? net::connect_failure_cause(*kind) : Cause::none);
+  }
+  if (!WinHttpReceiveResponse(r, nullptr)) {
+    const DWORD code = GetLastError();
+    if (secure && net::is_secure_channel_error(code)) {
+      return ex.fail(HttpResult::not_verified, net::secure_failure_text(code, ex.failure_flags),
+                     net::secure_failure_cause(code, ex.failure_flags));
+    }
+    if (is_timeout(code)) return ex.fail(HttpResult::timed_out, net::stalled_text(ex.patience), Cause::timed_out);
+    const std::optional<net::ConnectFailure> kind = net::winhttp_connect_failure(code);
+    return ex.fail(HttpResult::network_error, error_text("request failed", code),
+                   kind ? net::connect_failure_cause(*kind) : Cause::none);
   }
 
   DWORD number = 0;
   DWORD number_size = sizeof number;
   if (!WinHttpQueryHeaders(r, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                            &number, &number_size, WINHTTP_NO_HEADER_INDEX)) {
-    s.last_error = error_text("no status line", GetLastError());
-    return HttpResult::network_error;
+    return ex.fail(HttpResult::network_error, error_text("no status line", GetLastError()));
   }
-  status = static_cast<int>(number);
-  if (number != 200) return HttpResult::bad_status;
+  ex.status = static_cast<int>(number);
+  if (number != 200) {
+    ex.cause = number == 404 ? Cause::missing_on_server : Cause::none;
+    return HttpResult::bad_status;
+  }
 
-  net::BodyDelivery delivery(limit, sink);
+  // Every chunk passes the caller's check: once it has gone, nothing reaches its sink.
+  const DataSink guarded = [&ex, &sink](const std::uint8_t* bytes, std::uint32_t count) {
+    std::lock_guard<std::mutex> lock(ex.mutex);
+    if (ex.abandoned) return false;
+    ex.received += count;
+    return sink(bytes, count);
+  };
+  net::BodyDelivery delivery(limit, guarded);
   std::optional<std::uint64_t> announced;
   wchar_t length_text[32] = {};
   DWORD length_size = sizeof length_text;
@@ -161,12 +174,18 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
     if (announced && delivery.announced_too_large(*announced)) return HttpResult::too_large;
   }
 
+  // Asking what has arrived before reading returns as soon as some bytes are there,
+  // so a slow body is counted as it comes.
   const auto buffer = std::make_unique<std::uint8_t[]>(buffer_size);
   for (;;) {
+    DWORD available = 0;
     DWORD read = 0;
-    if (!WinHttpReadData(r, buffer.get(), buffer_size, &read)) {
-      s.last_error = error_text("read failed", GetLastError());
-      return HttpResult::network_error;
+    if (!WinHttpQueryDataAvailable(r, &available) ||
+        (available != 0 && !WinHttpReadData(r, buffer.get(), available < buffer_size ? available : buffer_size,
+                                            &read))) {
+      const DWORD code = GetLastError();
+      if (is_timeout(code)) return ex.fail(HttpResult::timed_out, net::stalled_text(ex.patience), Cause::timed_out);
+      return ex.fail(HttpResult::network_error, error_text("read failed", code));
     }
     if (read == 0) break;
     switch (delivery.deliver(buffer.get(), read)) {
@@ -176,10 +195,156 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
     }
   }
   if (delivery.ended_short(announced)) {
-    s.last_error = net::broke_off_text(delivery.total(), *announced);
-    return HttpResult::network_error;
+    return ex.fail(HttpResult::network_error, net::broke_off_text(delivery.total(), *announced));
   }
   return HttpResult::success;
+}
+
+void run_exchange(const std::shared_ptr<Exchange>& ex, HINTERNET r, std::uint64_t limit, const DataSink& sink) {
+  HttpResult result = HttpResult::network_error;
+  std::exception_ptr failure;
+  try {
+    result = exchange_request(*ex, r, limit, sink);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::lock_guard<std::mutex> lock(ex->mutex);
+  ex->result = result;
+  ex->failure = failure;
+  ex->finished = true;
+  ex->changed.notify_all();
+}
+
+}  // namespace
+
+struct Http::State {
+  std::optional<BaseAddress> address;
+  std::string last_error;
+  Cause cause = Cause::none;
+  const std::atomic<bool>* stop = nullptr;
+  HttpPatience patience;
+  std::shared_ptr<Session> session;
+};
+
+Http::Http(std::string_view base_address, bool allow_plain_http, const std::atomic<bool>* stop,
+           HttpPatience patience)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.stop = stop;
+  s.patience = patience;
+  s.address = parse_base_address(base_address, allow_plain_http);
+  if (!s.address) {
+    s.last_error = "the update address is not acceptable";
+    return;
+  }
+  auto session = std::make_shared<Session>();
+  // The automatic type follows the proxy the player set in Windows (or a company's
+  // automatic configuration) and connects directly when there is none; the default
+  // type would read only the machine-wide WinHTTP setting, which players rarely set.
+  session->root.reset(WinHttpOpen(L"VelmoraUpdater/1", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session->root) {
+    s.last_error = error_text("WinHttpOpen failed", GetLastError());
+    return;
+  }
+  // A failure here leaves WinHTTP's defaults, which are as long or longer.
+  const int wait = static_cast<int>(patience.receive_timeout_ms);
+  (void)WinHttpSetTimeouts(session->root.get(), 10000, 10000, wait, wait);
+  if (s.address->secure) {
+    DWORD protocols = tls12_and_13;
+    if (!WinHttpSetOption(session->root.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+      protocols = tls12_only;
+      if (!WinHttpSetOption(session->root.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        s.last_error = error_text("cannot require TLS 1.2", GetLastError());
+        return;
+      }
+    }
+  }
+  session->connection.reset(WinHttpConnect(session->root.get(), widen(s.address->host).c_str(), s.address->port, 0));
+  if (!session->connection) {
+    s.last_error = error_text("WinHttpConnect failed", GetLastError());
+    return;
+  }
+  s.session = std::move(session);
+}
+
+Http::~Http() = default;
+
+bool Http::is_open() const { return state_->session != nullptr; }
+
+std::string Http::last_error() const { return state_->last_error; }
+
+Cause Http::last_cause() const { return state_->cause; }
+
+HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
+  status = 0;
+  State& s = *state_;
+  if (!s.session) return HttpResult::network_error;
+  const auto fail = [&s](std::string text) {
+    s.last_error = std::move(text);
+    s.cause = Cause::none;
+    return HttpResult::network_error;
+  };
+
+  std::string target = s.address->base_path;
+  target += path;
+  InternetHandle request(WinHttpOpenRequest(s.session->connection.get(), L"GET", widen(target).c_str(), nullptr,
+                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                            s.address->secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!request) return fail(error_text("WinHttpOpenRequest failed", GetLastError()));
+  HINTERNET r = request.get();
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (!WinHttpSetOption(r, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
+    // Following a redirect would break the promise of one fixed server.
+    return fail(error_text("cannot turn off redirects", GetLastError()));
+  }
+
+  auto ex = std::make_shared<Exchange>(s.session, request.release(), *s.address, s.patience);
+  if (s.address->secure) {
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&ex->failure_flags);
+    (void)WinHttpSetOption(r, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    (void)WinHttpSetStatusCallback(r, on_status, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+  }
+  std::thread transfer;
+  try {
+    transfer = std::thread(run_exchange, ex, r, limit, std::cref(sink));
+  } catch (const std::system_error& e) {
+    return fail("cannot start the request (error " + std::to_string(e.code().value()) + ")");
+  }
+
+  net::SpeedFloor floor(s.patience, net::SpeedFloor::Clock::now());
+  std::unique_lock<std::mutex> lock(ex->mutex);
+  while (!ex->changed.wait_for(lock, wait_slice, [&ex] { return ex->finished; })) {
+    const bool stopped = s.stop != nullptr && s.stop->load();
+    if (!stopped && !floor.too_slow(net::SpeedFloor::Clock::now(), ex->received)) continue;
+    // End the request: the sink is not called again, and the pending call returns.
+    ex->abandoned = true;
+    ex->close_request();
+    if (stopped) {
+      // Where the platform keeps the call blocked anyway (Wine does, until its
+      // receive time-out), the thread ends on its own; what it holds is shared.
+      lock.unlock();
+      transfer.detach();
+      s.cause = Cause::none;
+      return HttpResult::sink_stopped;
+    }
+    lock.unlock();
+    transfer.join();
+    if (ex->failure) std::rethrow_exception(ex->failure);
+    status = ex->status;
+    s.last_error = net::too_slow_text(s.patience);
+    s.cause = Cause::timed_out;
+    return HttpResult::timed_out;
+  }
+  lock.unlock();
+  transfer.join();
+  if (ex->failure) std::rethrow_exception(ex->failure);
+  status = ex->status;
+  if (ex->result != HttpResult::success) {
+    if (!ex->last_error.empty()) s.last_error = ex->last_error;  // the results that carry a sentence
+    s.cause = ex->cause;
+  }
+  return ex->result;
 }
 
 }  // namespace vup

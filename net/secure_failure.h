@@ -32,13 +32,22 @@ inline constexpr std::uint32_t flag_wrong_usage = 0x40;
 // followed by " (error N, flags 0x%08x)".
 [[nodiscard]] std::string secure_failure_text(std::uint32_t code, std::uint32_t flags);
 
+// The cause of a failed secure connection, by the same rules as its sentence:
+// untrusted_authority for the authority's rule, certificate for any other.
+[[nodiscard]] Cause secure_failure_cause(std::uint32_t code, std::uint32_t flags);
+
 // Why no connection to the update host was made.
 enum class ConnectFailure { refused, cannot_connect, timed_out, name_not_found };
 
-// The sentence that says so and names the host (with its port when that is not
-// the scheme's own), followed by " (error N)": for example "the connection to
-// updates.example.com was refused (error 7)".
+// The sentence that says so and names the host (with its port when that is not the
+// scheme's own): "the connection to updates.example.com was refused".
+[[nodiscard]] std::string connect_failure_sentence(ConnectFailure kind, const BaseAddress& address);
+
+// The same followed by " (error N)": "the connection to updates.example.com was
+// refused (error 7)".
 [[nodiscard]] std::string connect_failure_text(ConnectFailure kind, const BaseAddress& address, long code);
+
+[[nodiscard]] Cause connect_failure_cause(ConnectFailure kind);
 
 // What a WinHTTP error code of a request that made no connection means
 // (12029 cannot connect: WinHTTP does not tell refused from unreachable, 12002

@@ -62,13 +62,15 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
       file.close();
       remove_file(temporary);
     };
-    if (stopped) {
+    // The client ends a transfer by itself too when the stop flag is set.
+    if (stopped || (result != HttpResult::success && stop.load())) {
       discard();
       return reporter.stop(code_stopped, update_stopped_message);
     }
     if (result == HttpResult::not_verified) {
       discard();
-      return reporter.stop(code_not_verified, entry.path + ": " + describe_http_result(result, status, http));
+      return reporter.stop(code_not_verified, entry.path + ": " + describe_http_result(result, status, http),
+                           http.last_cause());
     }
     if (write_failed) {
       discard();
@@ -76,15 +78,19 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
     }
 
     std::string error;
+    Cause cause = Cause::none;
     if (result != HttpResult::success) {
       error = describe_http_result(result, status, http);
+      cause = result == HttpResult::too_large ? Cause::damaged_file : http.last_cause();
     } else if (progress.file_bytes != entry.size) {
       error = "the file arrived with the wrong size (" + std::to_string(progress.file_bytes) + " bytes, expected " +
               std::to_string(entry.size) + ")";
+      cause = Cause::damaged_file;
     } else if (!file.flush_and_close()) {
       error = "cannot flush the file to the disk";
     } else if (hash.finish_hex() != std::optional<std::string>(entry.sha256)) {
       error = "the file arrived damaged (its hash does not match the manifest)";
+      cause = Cause::damaged_file;
     }
 
     if (error.empty()) {
@@ -115,7 +121,7 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
     discard();
     reporter.line("  " + entry.path + ": " + error + " (attempt " + std::to_string(attempt) + " of " +
                   std::to_string(download_attempts) + ")");
-    if (attempt == download_attempts) return reporter.stop(code_download_failed, entry.path + ": " + error);
+    if (attempt == download_attempts) return reporter.stop(code_download_failed, entry.path + ": " + error, cause);
     if (!pause_unless_stopped(attempt == 1 ? 1500 : 3000, &stop)) return reporter.stop(code_stopped, update_stopped_message);
   }
 }

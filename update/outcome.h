@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cause.h"
+
 namespace vup {
 
 enum OutcomeCode : int {
@@ -34,29 +36,10 @@ inline constexpr char update_stopped_message[] =
     "the update was stopped before it finished. Run VelmoraUpdater again to finish it.";
 inline constexpr char game_not_started_message[] = "the game was not started because the updater was closed.";
 
-// Why a task failed, as a value beside its code and sentence. The window and the
-// headless tool's advice follow it; nothing reads a sentence to decide what to do.
-// `none` is a success, or a failure with nothing to say beyond its code.
-enum class Cause : std::uint8_t {
-  none,
-  // The network.
-  connection_refused,  // the host answered, but nothing listens on its port
-  host_not_found,      // the host's name is not known
-  timed_out,           // the server stopped answering, or sent too slowly
-  untrusted_authority, // the certificate comes from an authority this system does not trust
-  missing_on_server,   // the server answered 404 for a file of the release
-  // The release.
-  key_mismatch,        // the manifest's signature does not verify with the built-in key
-  // The disk.
-  read_only,           // a file has the read-only attribute
-  no_rights,           // the folder cannot be written with the player's rights
-  security_software,   // security software removed or blocked a file
-};
-
 struct Outcome {
   std::int32_t code = code_success;
   std::string message;  // UTF-8, begins in lower case; empty on success
-  Cause cause = Cause::none;
+  Cause cause = Cause::none;  // what the window and the advice follow (base/cause.h)
 };
 
 // The status line for a code: "Ready." for 0 and 50, "Something went wrong" for

@@ -13,9 +13,9 @@ void Reporter::line(std::string_view text) {
 
 void Reporter::notice(NoticeCode code, std::string_view text) { view_.notice(code, text); }
 
-Outcome Reporter::stop(int code, std::string message) {
+Outcome Reporter::stop(int code, std::string message, Cause cause) {
   write_log_line("STOPPED (" + std::to_string(code) + "): " + message);
-  return Outcome{code, std::move(message)};
+  return Outcome{code, std::move(message), cause};
 }
 
 Outcome unexpected_error_outcome(const char* prefix) noexcept {

@@ -17,8 +17,9 @@ class Reporter {
   void line(std::string_view text);
   void notice(NoticeCode code, std::string_view text = {});
   void progress(const DownloadProgress& snapshot) { view_.progress(snapshot); }
-  // Logs "STOPPED (code): message" and returns that outcome; the view is not told.
-  [[nodiscard]] Outcome stop(int code, std::string message);
+  // Logs "STOPPED (code): message" and returns that outcome, with `cause`; the
+  // view is not told.
+  [[nodiscard]] Outcome stop(int code, std::string message, Cause cause = Cause::none);
 
  private:
   UpdateView& view_;

@@ -41,9 +41,9 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
   bool state_changed = !load_state(reporter, paths.state_file, folder.state);
   reporter.notice(NoticeCode::checking_updates);
   reporter.line("Checking for updates...");
-  Http http(settings.update_url, /*allow_plain_http=*/false);
+  Http http(settings.update_url, /*allow_plain_http=*/false, &stop, settings.network);
   std::string body;
-  if (Outcome fetched = fetch_manifest(reporter, http, body); fetched.code != code_success) return fetched;
+  if (Outcome fetched = fetch_manifest(reporter, http, body, stop); fetched.code != code_success) return fetched;
   if (stop.load()) return reporter.stop(code_stopped, update_stopped_message);
   reporter.notice(NoticeCode::checking_list);
   if (Outcome verified = verify_manifest(reporter, body, std::span(public_keys, key_count), folder); verified.code != code_success) {

@@ -6,8 +6,12 @@
 namespace vup {
 
 UpdateSettings builtin_update_settings() {
-  return UpdateSettings{{}, build_config::update_url, build_config::public_key, program_path(), false,
-                        build_config::next_public_key};
+  UpdateSettings settings;
+  settings.update_url = build_config::update_url;
+  settings.public_key = build_config::public_key;
+  settings.running_program = program_path();
+  settings.next_public_key = build_config::next_public_key;
+  return settings;
 }
 
 }  // namespace vup

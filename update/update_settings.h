@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fs/platform_path.h"
+#include "net/http.h"
 
 namespace vup {
 
@@ -22,6 +23,9 @@ struct UpdateSettings {
   // A second accepted public key, for a planned change of the signing key: a
   // manifest signed with either key is trusted. Empty: only `public_key`.
   std::string next_public_key = {};
+  // How long the server is waited for, and the slowest transfer accepted: the
+  // built-in limits; only the tests' builds shorten them.
+  HttpPatience network;
 };
 
 // The settings built into this program: its own folder and file, and the server

@@ -42,21 +42,25 @@ bool load_state(Reporter& reporter, const PathString& state_file, UpdateState& s
   }
 }
 
-Outcome fetch_manifest(Reporter& reporter, Http& http, std::string& body) {
+Outcome fetch_manifest(Reporter& reporter, Http& http, std::string& body, const std::atomic<bool>& stop) {
   if (!http.is_open()) {
-    return reporter.stop(code_unreachable, "could not reach the update host (" + http.last_error() + "). Try again later.");
+    return reporter.stop(code_unreachable, "could not reach the update host (" + http.last_error() + "). Try again later.",
+                         http.last_cause());
   }
   // Room for the largest manifest accepted, so the body is never copied as it grows.
   body.reserve(max_envelope_size);
   int status = 0;
   const HttpResult fetched = http.get_to_memory("manifest.json", static_cast<std::uint32_t>(max_envelope_size), body, status);
+  if (fetched != HttpResult::success && stop.load()) return reporter.stop(code_stopped, update_stopped_message);
   if (fetched == HttpResult::not_verified) {
     return reporter.stop(code_not_verified,
-                         "the update host could not be verified: " + describe_http_result(fetched, status, http) + ".");
+                         "the update host could not be verified: " + describe_http_result(fetched, status, http) + ".",
+                         http.last_cause());
   }
   if (fetched != HttpResult::success) {
     return reporter.stop(code_unreachable,
-                         "could not check for updates (" + describe_http_result(fetched, status, http) + "). Try again later.");
+                         "could not check for updates (" + describe_http_result(fetched, status, http) + "). Try again later.",
+                         http.last_cause());
   }
   return Outcome{};
 }
@@ -69,7 +73,8 @@ Outcome verify_manifest(Reporter& reporter, std::string_view body,
     std::string message = std::string("the update could not be trusted: ") +
                           quillfen::updater::manifest_error_text(opened.error);
     if (!opened.detail.empty()) message += " (" + opened.detail + ")";
-    return reporter.stop(code_untrusted, message);
+    return reporter.stop(code_untrusted, message,
+                         opened.error == quillfen::updater::signature_invalid ? Cause::key_mismatch : Cause::none);
   }
   folder.seq = opened.manifest.seq;
   folder.created = std::move(opened.manifest.created);

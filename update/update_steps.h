@@ -38,8 +38,9 @@ bool load_state(Reporter& reporter, const PathString& state_file, quillfen::upda
 
 // Fetches "manifest.json" into `body` with the client just opened on the update
 // server: code 20 when the client did not open or the fetch failed, 25 when the
-// host could not be verified.
-[[nodiscard]] Outcome fetch_manifest(Reporter& reporter, Http& http, std::string& body);
+// host could not be verified, 40 when the stop flag ended the fetch.
+[[nodiscard]] Outcome fetch_manifest(Reporter& reporter, Http& http, std::string& body,
+                                     const std::atomic<bool>& stop);
 
 // Checks the signed manifest in `body` (no older than the state's last seq) and
 // takes its seq, creation text and entries into `folder`.

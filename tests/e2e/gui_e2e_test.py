@@ -180,6 +180,8 @@ class WindowTest(unittest.TestCase):
             "nginx": os.environ["VUP_NGINX_URL"] + self.release.name + "/",
             "crawl": os.environ["VUP_FAULT_URL"] + "tree/crawl/" + self.release.name + "/",
             "late-list": os.environ["VUP_FAULT_URL"] + "tree/late-list/" + self.release.name + "/",
+            "stall": os.environ["VUP_FAULT_URL"] + "tree/stall/" + self.release.name + "/",
+            "stall-list": os.environ["VUP_FAULT_URL"] + "tree/stall-list/" + self.release.name + "/",
             "flip": os.environ["VUP_FAULT_URL"] + "tree/flip/" + self.release.name + "/",
             "closed": os.environ["VUP_CLOSED_URL"],
         }[mode]
@@ -238,20 +240,21 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(f.read().strip(), windows_path(self.folder))
         self.assertIn("Started KSLv41.exe.", window.log_since_start())
 
-    def test_checking_state_then_closing_while_the_art_is_held(self):
+    def test_checking_state_then_closing_while_the_list_is_late(self):
         self.game_folder(with_data=True)
         window = self.start("late-list")
         window.wait_status(self, "Checking for updates")
         shot = self.shot(window, "checking")
         self.assertFalse(shot.button_lit(window.button_box()), "the button is enabled while checking")
         self.assertFalse(shot.has_bright_fill(window.dips(108, 438, 40, 12)), "a fill before any download")
-        # Closing waits for the run, which waits for the list; a press held on the art
-        # meanwhile runs the window-move loop, inside which the window is destroyed.
+        # Closing stops the run at once, though the list is late: "Stopping..." lasts
+        # no longer than the stop. (A press held on the art while the window is
+        # destroyed is the case of the game's start below; a stop is too short now to
+        # hold the art during it.)
+        closed_at = time.monotonic()
         window.close_button()
-        window.wait_status(self, "Stopping")
-        self.display.run("xdotool", "mousemove", *window.screen_point(400, 200), "mousedown", "1")
         window.wait_closed(self, timeout=30)
-        self.display.run("xdotool", "mouseup", "1")
+        self.assertLess(time.monotonic() - closed_at, 5.0)  # the list comes after 8 s
         self.assertEqual(window.wait_exit(self, timeout=20), 0)
         self.assertIn("STOPPED (40)", window.log_since_start())
 
@@ -277,6 +280,29 @@ class WindowTest(unittest.TestCase):
         self.assertIn("STOPPED (40): the update was stopped before it finished.", window.log_since_start())
         parts = glob.glob(os.path.join(self.folder, "**", "*.vup-part"), recursive=True)
         self.assertEqual(parts, [])
+
+    def test_closing_during_a_stall_takes_the_window_away_at_once(self):
+        # The server sends the headers and then nothing, for the list or for a file;
+        # "Stopping..." lasts no longer than the stop, not the server's 30 s.
+        for mode, waiting_line in (("stall", "[1/"), ("stall-list", "Checking for updates...")):
+            with self.subTest(mode):
+                folder = tempfile.mkdtemp(prefix="player-", dir=self.work)
+                shutil.copy(os.path.join(self.release.game, "KSLv41.exe"), folder)
+                window = self.start(mode, folder=folder)
+                window.wait_log_line(self, waiting_line)
+                time.sleep(1)
+                window.close_button()  # about half a second of pointer moves and pauses
+                closed_at = time.monotonic()
+                window.wait_closed(self, timeout=30)
+                gone = time.monotonic() - closed_at
+                self.assertEqual(window.wait_exit(self, timeout=30), 0)
+                ended = time.monotonic() - closed_at
+                sys.stderr.write("  %s: window gone %.2f s after the click, process ended after %.2f s\n"
+                                 % (mode, gone, ended))
+                self.assertLess(gone, 5.0)  # measured well under a second; generous for a loaded machine
+                self.assertLess(ended, 10.0)
+                self.assertIn("STOPPED (40): the update was stopped before it finished.", window.log_since_start())
+                self.assertEqual(glob.glob(os.path.join(folder, "**", "*.vup-part"), recursive=True), [])
 
     def test_second_start_raises_the_first_and_exits(self):
         self.game_folder(with_data=True)
@@ -359,6 +385,7 @@ class HighDensityWindowTest(WindowTest):
     # hit test at this density is in the cases that close from the checking and failed screens.
     test_presses_on_the_art_while_the_game_starts_never_keep_the_program = None
     test_closing_during_a_download_stops_cleanly = None
+    test_closing_during_a_stall_takes_the_window_away_at_once = None
 
 
 def own_cases_only(cls):

@@ -485,6 +485,82 @@ class UpdaterTest(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".vup-part")], [])
         self.assertFalse(os.path.exists(os.path.join(self.folder, "VelmoraUpdater.state.json")))
 
+    def installed_then_new_map(self):
+        """An installed folder, and a release with a new Data/Map.rk; returns its path."""
+        self.make_game({"KSLv41.exe": b"game" * 100, "Data/Map.rk": b"old map " * 5000})
+        self.publish()
+        self.assertEqual(self.update("--install").code, 0)
+        write(self.game, "Data/Map.rk", b"new map " * 5000)
+        self.publish()
+        return os.path.join(self.folder, "Data", "Map.rk")
+
+    def test_stop_ends_a_stalled_run_at_once(self):
+        # With the programs' own waits (30 s): Ctrl+C 1 s into the stall ends the run.
+        target = self.installed_then_new_map()
+        cases = [
+            ("stall", "[1/1] Data/Map.rk"),       # the headers, then nothing
+            ("stall-mid", "[1/1] Data/Map.rk"),   # half the file, then nothing
+            ("trickle", "[1/1] Data/Map.rk"),
+            ("stall-list", "Checking for updates..."),  # the manifest itself stalls
+        ]
+        for mode, waiting_line in cases:
+            with self.subTest(mode):
+                env = self.environment(self.fault_base(mode), self.name, None)
+                process = subprocess.Popen(self.command(), env=env, stderr=subprocess.PIPE, text=True,
+                                           errors="replace")
+                seen = []
+                for line in process.stderr:
+                    seen.append(line)
+                    if line.startswith(waiting_line):
+                        break
+                time.sleep(1)
+                stopped_at = time.monotonic()
+                process.send_signal(signal.SIGINT)
+                seen.extend(process.stderr)
+                process.stderr.close()
+                code = process.wait(timeout=60)
+                took = time.monotonic() - stopped_at
+                output = "".join(seen)
+                self.assertEqual(code, 40, output)
+                self.assertLess(took, 5.0, output)  # measured: well under 0.1 s; generous for a loaded machine
+                sys.stderr.write("  %s: stopped after %.2f s\n" % (mode, took))
+                self.assertIn("Stopped: the update was stopped before it finished.", output)
+                self.assertNotIn("Cannot reach the update server", output)
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"old map " * 5000)
+                self.assertEqual([n for n in tree(self.folder) if n.endswith(".vup-part")], [])
+
+    def test_stall_and_trickle_are_time_outs(self):
+        # Shortened waits: 2 s without a byte, and fewer than 1024 bytes in 4 s.
+        target = self.installed_then_new_map()
+        waits = {"VELMORA_TEST_RECEIVE_TIMEOUT_MS": "2000", "VELMORA_TEST_SPEED_FLOOR_WINDOW_MS": "4000"}
+        stalled = "the update server stopped answering (timed out after 2 s)"
+        trickled = "the update server sent too slowly (fewer than 1024 bytes in 4 s)"
+        cases = [
+            ("stall", 31, stalled),
+            ("stall-mid", 31, stalled),
+            ("trickle", 31, trickled),
+            ("stall-list", 20, stalled),
+        ]
+        for mode, code, sentence in cases:
+            with self.subTest(mode):
+                run = self.update(base=self.fault_base(mode), extra=waits, timeout=120)
+                self.assertEqual(run.code, code, run.output)
+                if code == 31:
+                    # Each attempt ends by the time-out, and the next one follows.
+                    self.assertEqual(run.lines("  Data/Map.rk: "),
+                                     ["  Data/Map.rk: %s (attempt %d of 3)" % (sentence, a) for a in (1, 2, 3)])
+                    self.assertIn("A download failed: Data/Map.rk: " + sentence, run.output)
+                else:
+                    self.assertIn("Cannot reach the update server: could not check for updates (%s). Try again later."
+                                  % sentence, run.output)
+                # The advice tells a stall from a damaged release.
+                self.assertIn("The update server stopped answering, or sent too slowly", run.output)
+                self.assertNotIn("Upload the release", run.output)
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"old map " * 5000)
+                self.assertEqual([n for n in tree(self.folder) if n.endswith(".vup-part")], [])
+
     def hold(self, path):
         """Opens path under Wine the way a virus scanner looks at a file (read access,
         sharing read only) until the returned function lets it go."""

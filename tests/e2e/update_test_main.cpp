@@ -1,9 +1,12 @@
 // velmora-update for the end-to-end tests: the same program, but the server and key
 // come from VELMORA_TEST_UPDATE_URL and VELMORA_TEST_PUBLIC_KEY, so that each test
 // can use its own servers (on free ports) and its own keys. Never shipped.
+// VELMORA_TEST_RECEIVE_TIMEOUT_MS and VELMORA_TEST_SPEED_FLOOR_WINDOW_MS shorten the
+// network's waits.
 // VELMORA_TEST_OUT_OF_MEMORY_AT makes the view run out of memory: at the first
 // download progress ("progress") or at the first line that begins with its text.
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -43,6 +46,13 @@ int main(int argc, char** argv) {
   if (const char* url = std::getenv("VELMORA_TEST_UPDATE_URL")) settings.update_url = url;
   if (const char* key = std::getenv("VELMORA_TEST_PUBLIC_KEY")) settings.public_key = key;
   if (const char* next = std::getenv("VELMORA_TEST_PUBLIC_KEY_NEXT")) settings.next_public_key = next;
+  // Shorter waits, so that a test of a stalled or trickling server takes seconds.
+  if (const char* ms = std::getenv("VELMORA_TEST_RECEIVE_TIMEOUT_MS")) {
+    settings.network.receive_timeout_ms = static_cast<std::uint32_t>(std::strtoul(ms, nullptr, 10));
+  }
+  if (const char* ms = std::getenv("VELMORA_TEST_SPEED_FLOOR_WINDOW_MS")) {
+    settings.network.floor_window_ms = static_cast<std::uint32_t>(std::strtoul(ms, nullptr, 10));
+  }
   const char* at = std::getenv("VELMORA_TEST_OUT_OF_MEMORY_AT");
   vup::tools::ConsoleView console(stderr);
   OutOfMemoryView view(console, at != nullptr ? at : "");

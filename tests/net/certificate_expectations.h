@@ -2,6 +2,8 @@
 // that matches the fault; under Wine what its WinHTTP can report.
 #pragma once
 
+#include "base/cause.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ std::vector<CertificateCase> certificate_cases();
 // The start of last_error() for a port where nothing listens: natively a refused
 // connection is told apart; WinHTTP only says that no connection could be made.
 std::string closed_port_text(const std::string& host_and_port);
+// Its cause: natively connection_refused, with WinHTTP cannot_connect.
+vup::Cause closed_port_cause();
 
 // Whether a certificate's IP entry verifies a host given as an address literal
 // (Wine's certificate check only matches names).

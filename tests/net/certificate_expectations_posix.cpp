@@ -17,3 +17,5 @@ bool address_literals_verify() { return true; }
 std::string closed_port_text(const std::string& host_and_port) {
   return "the connection to " + host_and_port + " was refused (error 7)";
 }
+
+vup::Cause closed_port_cause() { return vup::Cause::connection_refused; }

@@ -43,3 +43,5 @@ std::string closed_port_text(const std::string&) {
   // The window shows WinHTTP's code; the headless tool explains it.
   return "request failed (error 12029)";
 }
+
+vup::Cause closed_port_cause() { return vup::Cause::cannot_connect; }

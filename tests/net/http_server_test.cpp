@@ -1,10 +1,13 @@
 // The client against real HTTPS servers: nginx for the normal path, the fault
 // server for everything a broken or hostile host can do. Run through
 // tests/servers/with-servers, which starts them and names them in the environment.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,7 @@ TEST_F(HttpServers, AnswersOtherThan200AreBadStatus) {
     EXPECT_TRUE(got.chunks.empty());
     EXPECT_EQ(vup::describe_http_result(HttpResult::bad_status, status, http),
               "the server answered " + std::to_string(c.status));
+    EXPECT_EQ(http.last_cause(), c.status == 404 ? vup::Cause::missing_on_server : vup::Cause::none);
   }
 }
 
@@ -224,6 +228,7 @@ TEST_F(HttpServers, BrokenConnectionsAreNetworkErrors) {
     EXPECT_EQ(status, 0);
     // The sentence names the host and its port ("https://" before, "/" after).
     EXPECT_EQ(http.last_error(), closed_port_text(url.substr(8, url.size() - 9)));
+    EXPECT_EQ(http.last_cause(), closed_port_cause());
   }
 }
 
@@ -234,6 +239,78 @@ TEST_F(HttpServers, SlowBodyArrivesWhole) {
   EXPECT_EQ(http.get_to_sink("slow/100000", 100000, got.sink(), status), HttpResult::success) << http.last_error();
   EXPECT_TRUE(got.bytes == pattern(100000));
   EXPECT_GT(got.chunks.size(), 1u);
+}
+
+// A server that goes silent, before the body or in its middle, has stopped
+// answering; one that trickles ends by the speed floor. Each is a time-out with its
+// own sentence. The waits are shortened; the programs keep 30 s and 1024 bytes a minute.
+TEST_F(HttpServers, StallsAndTricklesEndAsTimeOuts) {
+  vup::HttpPatience patience;
+  patience.receive_timeout_ms = 2000;
+  patience.floor_window_ms = 6000;
+  const char* const stalled = "the update server stopped answering (timed out after 2 s)";
+  const struct {
+    const char* path;
+    const char* sentence;
+  } cases[] = {
+      {"stall/100000", stalled},
+      {"stall-mid/100000", stalled},
+      {"trickle/100000", "the update server sent too slowly (fewer than 1024 bytes in 6 s)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    vup::Http http(server("VUP_FAULT_URL"), false, nullptr, patience);
+    Recorder got;
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(http.get_to_sink(c.path, 100000, got.sink(), status), HttpResult::timed_out) << http.last_error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(got.bytes.size(), 100000u);
+    EXPECT_EQ(http.last_error(), c.sentence);
+    EXPECT_EQ(vup::describe_http_result(HttpResult::timed_out, status, http), c.sentence);
+    EXPECT_EQ(http.last_cause(), vup::Cause::timed_out);
+  }
+}
+
+// The stop flag ends a request within about a second, whether the server is
+// silent or trickling, streamed or into memory (the manifest's way), with the
+// programs' own waits of 30 s.
+TEST_F(HttpServers, StopEndsARequestWhateverTheServerDoes) {
+  const struct {
+    const char* path;
+    bool to_memory;
+  } cases[] = {
+      {"stall/100000", false},
+      {"stall-mid/100000", false},
+      {"trickle/100000", false},
+      {"stall/1000", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::atomic<bool> stop{false};
+    vup::Http http(server("VUP_FAULT_URL"), false, &stop);
+    std::thread stopper([&stop] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      stop = true;
+    });
+    Recorder got;
+    std::string body = "stale";
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResult result = c.to_memory ? http.get_to_memory(c.path, 1000, body, status)
+                                          : http.get_to_sink(c.path, 100000, got.sink(), status);
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_EQ(result, HttpResult::sink_stopped) << http.last_error();
+    EXPECT_LT(took, std::chrono::seconds(3));  // the stop came after 1 s
+    EXPECT_TRUE(body.empty() || !c.to_memory);
+
+    // The same client serves the next request as before.
+    stop = false;
+    Recorder next;
+    EXPECT_EQ(http.get_to_sink("body/1000", 1000, next.sink(), status), HttpResult::success) << http.last_error();
+  }
 }
 
 // Only the user agent and what the platform itself adds: no Accept, no compression,
@@ -268,6 +345,8 @@ TEST_F(HttpServers, RefusesUnverifiedHosts) {
     EXPECT_EQ(text.rfind(c.sentence, 0), 0u) << text;
     EXPECT_NE(text.find(" (error "), std::string::npos) << text;
     EXPECT_EQ(vup::describe_http_result(HttpResult::not_verified, status, http), text);
+    EXPECT_EQ(http.last_cause(), std::string(c.sentence) == authority_sentence ? vup::Cause::untrusted_authority
+                                                                               : vup::Cause::certificate);
   }
 }
 

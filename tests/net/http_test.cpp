@@ -1,5 +1,6 @@
 #include "net/http.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "net/secure_failure.h"
+#include "net/transfer_limits.h"
 #include "tests/net/certificate_expectations.h"
 
 namespace {
@@ -115,7 +117,8 @@ TEST(Http, DescribesEveryResult) {
       {HttpResult::too_large, 200, "the server sent more than expected"},
       {HttpResult::sink_stopped, 200, "the download was stopped"},
       {HttpResult::not_verified, 0, "the update address is not acceptable"},
-      {static_cast<HttpResult>(6), 0, "unknown"},
+      {HttpResult::timed_out, 0, "the update address is not acceptable"},
+      {static_cast<HttpResult>(7), 0, "unknown"},
       {static_cast<HttpResult>(-1), 0, "unknown"},
   };
   for (const auto& c : cases) {
@@ -160,6 +163,8 @@ TEST(SecureFailure, ChoosesTheFirstRuleThatHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.flags));
     EXPECT_EQ(vup::net::secure_failure_text(c.code, c.flags), std::string(c.sentence) + c.tail);
+    EXPECT_EQ(vup::net::secure_failure_cause(c.code, c.flags),
+              c.sentence == authority_sentence ? vup::Cause::untrusted_authority : vup::Cause::certificate);
   }
 }
 
@@ -255,3 +260,51 @@ TEST(BodyDelivery, NoByteBeyondTheLimitReachesTheSink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes received by a time: (seconds since the start, total bytes by then).
+struct Arrival {
+  double at;
+  std::uint64_t total;
+};
+
+}  // namespace
+
+TEST(SpeedFloor, EndsATransferWithTooFewBytesInAnyWindow) {
+  using Clock = vup::net::SpeedFloor::Clock;
+  const struct {
+    const char* what;
+    std::vector<Arrival> arrivals;  // checked in order, as a transport would
+    double ends_at;                 // seconds; negative: never
+  } cases[] = {
+      {"silent from the start", {{10, 0}, {59.9, 0}, {60, 0}}, 60},
+      {"a trickle of 2 bytes a second", {{30, 60}, {59, 118}, {60, 120}}, 60},
+      {"1024 bytes each minute is enough", {{30, 512}, {60, 1024}, {90, 1536}, {120, 2048}}, -1},
+      {"fast, then silent for a minute", {{1, 1000000}, {2, 2000000}, {61, 2000000}, {62, 2000000}}, 62},
+      {"a burst keeps it going for a minute only", {{5, 5000}, {50, 5000}, {64.9, 5000}, {65, 5000}}, 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vup::HttpPatience patience;  // the programs' floor: 1024 bytes in 60 s
+    const Clock::time_point start{};
+    vup::net::SpeedFloor floor(patience, start);
+    double ended = -1;
+    for (const Arrival& a : c.arrivals) {
+      const auto now = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(a.at));
+      if (floor.too_slow(now, a.total)) {
+        ended = a.at;
+        break;
+      }
+    }
+    EXPECT_EQ(ended, c.ends_at);
+  }
+}
+
+TEST(SpeedFloor, TimeOutsAreSaidInSeconds) {
+  vup::HttpPatience patience;
+  EXPECT_EQ(vup::net::stalled_text(patience), "the update server stopped answering (timed out after 30 s)");
+  EXPECT_EQ(vup::net::too_slow_text(patience), "the update server sent too slowly (fewer than 1024 bytes in 60 s)");
+  patience.receive_timeout_ms = 2500;
+  EXPECT_EQ(vup::net::stalled_text(patience), "the update server stopped answering (timed out after 2.5 s)");
+}

@@ -10,6 +10,10 @@ Listens on 127.0.0.1 only, on a free port. Bodies are made of the test pattern
   /announce/<length>/<n>    Content-Length <length> but n bytes; when n < length the connection
                             is dropped after them (a body that stops midway)
   /slow/<n>                 n bytes with Content-Length, in 16 pieces 0.1 s apart
+  /stall/<n>                the headers of an n-byte body (Content-Length n), then nothing: the
+                            connection stays open and silent for a minute
+  /stall-mid/<n>            the headers and the first half of n bytes, then silence as /stall
+  /trickle/<n>              n bytes with Content-Length, 2 bytes every 0.5 s
   /headers                  the request's header lines, one "Name: value" per line
   /tree/<mode>/<path>       the file <path> under --root, with <mode> applied to every file
                             except any "manifest.json" (so a whole tree can be served with one fault):
@@ -18,7 +22,9 @@ Listens on 127.0.0.1 only, on a free port. Bodies are made of the test pattern
                             drop (half the bytes, then the connection drops), drop-once (drop on
                             the first request of each path, plain after), status-<code>;
                             crawl (as slow, 0.4 s between pieces); late-list: plain, but
-                            "manifest.json" answers only after 8 s
+                            "manifest.json" answers only after 8 s; stall, stall-mid, trickle
+                            (as above); stall-list: plain, but "manifest.json" stalls after
+                            its headers
 Anything else is 404.
 """
 import argparse
@@ -87,6 +93,26 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(pause)
 
+    def _stall(self, body, sent):
+        """The headers and the first `sent` bytes of body, then silence until the
+        client gives up (or a minute has passed)."""
+        self._head(200, len(body))
+        self.wfile.write(body[:sent])
+        self.wfile.flush()
+        self.close_connection = True
+        for _ in range(600):
+            time.sleep(0.1)
+            if self.server.closing:
+                break
+
+    def _trickle(self, body):
+        self._head(200, len(body))
+        self.wfile.flush()
+        for i in range(0, len(body), 2):
+            time.sleep(0.5)
+            self.wfile.write(body[i:i + 2])
+            self.wfile.flush()
+
     def _status(self, code):
         extra = [("Location", "/body/16")] if 300 <= code < 400 else []
         self._send(("status %d\n" % code).encode(), status=code, extra=extra)
@@ -115,6 +141,12 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
             return self._send(pattern(n), length=length)
         if kind == "slow" and len(numbers) == 1:
             return self._send_slow(pattern(numbers[0]))
+        if kind == "stall" and len(numbers) == 1:
+            return self._stall(pattern(numbers[0]), 0)
+        if kind == "stall-mid" and len(numbers) == 1:
+            return self._stall(pattern(numbers[0]), numbers[0] // 2)
+        if kind == "trickle" and len(numbers) == 1:
+            return self._trickle(pattern(numbers[0]))
         if kind == "headers" and len(parts) == 1:
             return self._send("".join("%s: %s\n" % (k, v) for k, v in self.headers.items()).encode())
         if kind == "tree" and len(parts) >= 3 and self.server.root:
@@ -131,8 +163,10 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
         if relative.split("/")[-1] == "manifest.json":
             if mode == "late-list":
                 time.sleep(8)
+            if mode == "stall-list":
+                return self._stall(body, 0)
             return self._send(body)
-        if mode in ("plain", "late-list"):
+        if mode in ("plain", "late-list", "stall-list"):
             return self._send(body)
         if mode == "drop-once":
             with self.server.lock:
@@ -147,6 +181,12 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
             return self._send_slow(body)
         if mode == "crawl":
             return self._send_slow(body, 0.4)
+        if mode == "stall":
+            return self._stall(body, 0)
+        if mode == "stall-mid":
+            return self._stall(body, len(body) // 2)
+        if mode == "trickle":
+            return self._trickle(body)
         if mode == "flip" and body:
             return self._send(body[:-1] + bytes([body[-1] ^ 0xFF]))
         if mode == "short" and body:
@@ -168,6 +208,11 @@ class FaultServer(LocalServer, http.server.ThreadingHTTPServer):
         self.verbose = verbose
         self.lock = threading.Lock()
         self.dropped = set()
+        self.closing = False  # set when the server shuts down: stalls end
+
+    def stop(self):
+        self.closing = True
+        super().stop()
 
     def handle_error(self, request, client_address):
         if self.verbose:

@@ -1,9 +1,11 @@
 // Whole update runs against the nginx test server, with manifests the test signs
 // itself: what the publisher would never sign. Run through tests/servers/with-servers.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -78,8 +80,14 @@ class Release {
   void damage(const std::string& content) const {
     test::write_bytes(root_ / "files" / sha256_of(content), content + " damaged");
   }
+  // Takes `content` off the server: it answers 404 for it.
+  void remove(const std::string& content) const { std::filesystem::remove(root_ / "files" / sha256_of(content)); }
   UpdateSettings settings(const PathString& folder) const {
-    return UpdateSettings{folder, url_, key_text(), {}};
+    UpdateSettings settings;
+    settings.game_folder = folder;
+    settings.update_url = url_;
+    settings.public_key = key_text();
+    return settings;
   }
   [[nodiscard]] std::string key_text() const { return quillfen::updater::base64_encode(key_.public_key, 32); }
 
@@ -250,9 +258,71 @@ TEST(UpdateRunAgainstServer, ADamagedNewLauncherLeavesTheRunningOneUntouched) {
   const std::atomic<bool> stop{false};
   const Outcome outcome = run_update_task(view, stop, folder, false, settings);
   EXPECT_EQ(outcome.code, code_download_failed) << outcome.message;
+  EXPECT_EQ(outcome.cause, Cause::damaged_file);
   EXPECT_FALSE(folder.launcher_replaced);
   EXPECT_EQ(files_below(game.path()),
             (std::map<std::string, std::string>{{"KSLv41.exe", "MZ game"}, {"VelmoraUpdater.exe", "MZ launcher A"}}));
+}
+
+// What went wrong travels beside the message as a cause, for the window and the
+// headless tool's advice; the message stays as it was.
+TEST(UpdateRunAgainstServer, TheOutcomeCarriesItsCause) {
+  ASSERT_FALSE(environment("VUP_NGINX_ROOT").empty()) << "run through tests/servers/with-servers";
+  const Release release("causes", {{"KSLv41.exe", "MZ game"}, {"Data/Map.rk", "map"}});
+  release.remove("map");
+  test::TempFolder game;
+  game.write("KSLv41.exe", "MZ game");
+  const struct {
+    const char* what;
+    UpdateSettings settings;
+    int code;
+    Cause cause;
+  } cases[] = {
+      {"a file missing on the server", release.settings(game.native()), code_download_failed,
+       Cause::missing_on_server},
+      {"a release signed with another key",
+       [&] {
+         UpdateSettings settings = release.settings(game.native());
+         settings.public_key = quillfen::updater::base64_encode(test::make_test_key(8).public_key, 32);
+         return settings;
+       }(),
+       code_untrusted, Cause::key_mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RecordingView view;
+    UpdatedFolder folder;
+    const std::atomic<bool> stop{false};
+    const Outcome outcome = run_update_task(view, stop, folder, false, c.settings);
+    EXPECT_EQ(outcome.code, c.code) << outcome.message;
+    EXPECT_EQ(outcome.cause, c.cause);
+  }
+}
+
+// A stop while the list is on its way ends the run as a stop, not as a server
+// that cannot be reached, within about a second, though the server is silent.
+TEST(UpdateRunAgainstServer, AStopDuringTheListsFetchIsAStop) {
+  ASSERT_FALSE(environment("VUP_FAULT_URL").empty()) << "run through tests/servers/with-servers";
+  const Release release("stopped-list", {{"KSLv41.exe", "MZ game"}});
+  test::TempFolder game;
+  game.write("KSLv41.exe", "MZ game");
+  UpdateSettings settings = release.settings(game.native());
+  settings.update_url = environment("VUP_FAULT_URL") + "stall/1000/";  // headers, then nothing
+
+  test::RecordingView view;
+  UpdatedFolder folder;
+  std::atomic<bool> stop{false};
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stop = true;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome outcome = run_update_task(view, stop, folder, false, settings);
+  const auto took = std::chrono::steady_clock::now() - started;
+  stopper.join();
+  EXPECT_EQ(outcome.code, code_stopped) << outcome.message;
+  EXPECT_EQ(outcome.message, update_stopped_message);
+  EXPECT_LT(took, std::chrono::seconds(5));  // the server would have held it for 30 s
 }
 
 // The check before Play trusts a file whose size and time the state knows; the

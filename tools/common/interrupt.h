@@ -6,7 +6,10 @@
 
 namespace vup::tools {
 
-// Sets `stop` on the first interrupt. `stop` must outlive the program's run.
+// Sets `stop` on the first interrupt, and says on standard error that the run is
+// stopping; a second interrupt ends the process at once (a download then leaves
+// its ".vup-part" file, which the next run replaces). `stop` must outlive the
+// program's run.
 void stop_on_interrupt(std::atomic<bool>& stop);
 
 }  // namespace vup::tools

@@ -1,5 +1,6 @@
 // POSIX: SIGINT and SIGTERM.
 #include <signal.h>
+#include <unistd.h>
 
 #include "tools/common/interrupt.h"
 
@@ -8,8 +9,17 @@ namespace {
 
 std::atomic<bool>* stop_flag = nullptr;
 
-extern "C" void on_signal(int) {
-  if (stop_flag != nullptr) stop_flag->store(true);  // lock-free, so safe in a handler
+constexpr char stopping[] = "Stopping... (interrupt again to end at once)\n";
+
+extern "C" void on_signal(int signal_number) {
+  // Only lock-free atomics and async-signal-safe calls here.
+  if (stop_flag == nullptr || stop_flag->exchange(true)) {
+    // The second time: end as the signal would have ended the process.
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
+  (void)!::write(STDERR_FILENO, stopping, sizeof stopping - 1);
 }
 
 }  // namespace
