@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "manifest/envelope_writer.h"
 #include "manifest/manifest.h"
 #include "tools/common/command_line.h"
+#include "tools/publish/content_store.h"
 #include "tools/publish/launcher_check.h"
 #include "tools/publish/previous_release.h"
 #include "tools/publish/publish.h"
@@ -136,69 +136,6 @@ class ProgressLine {
   bool shown_any_ = false;
 };
 
-// What a game file became in the tree. Its size and digest come from one read of
-// the file, and the content stored under that digest is checked to be what that
-// read saw, so the two always agree.
-struct StoredFile {
-  std::uint64_t size = 0;
-  std::string sha256;
-};
-
-// Reads `source` once for its size and digest and stores it as files/<digest>
-// unless that content is there already: copied under a temporary name, the copy
-// hashed as it is written, and moved into place only when it is the content read.
-bool store_file(const PathString& source, const std::string& path, const PathString& files_folder,
-                StoredFile& stored, std::string& error) {
-  std::optional<std::string> digest = hash_file(source, nullptr, &stored.size);
-  if (!digest) {
-    error = "cannot read " + path;
-    return false;
-  }
-  stored.sha256 = std::move(*digest);
-  if (stored.size > max_manifest_file_size) {
-    error = path + " is larger than 4 GiB, the largest file the updater accepts";
-    return false;
-  }
-  const PathString target = files_folder + path_separator + widen_bytes(stored.sha256);
-  if (file_stat(target)) return true;  // content-addressed: the same name is the same bytes
-
-  const PathString temporary = target + widen_bytes(temporary_suffix);
-  std::ifstream in(std::filesystem::path(source), std::ios::binary);
-  OutputFile out;
-  if (!in || !out.create(temporary)) {
-    error = "cannot copy " + narrow_ascii(source) + " into " + narrow_ascii(files_folder);
-    return false;
-  }
-  Sha256 hash;
-  std::uint64_t copied = 0;
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::uint32_t>(in.gcount());
-    if (got == 0) break;
-    hash.update(buffer.data(), got);
-    copied += got;
-    if (!out.write_all(buffer.data(), got)) {
-      out.close();
-      remove_file(temporary);
-      error = "cannot write " + narrow_ascii(temporary) + " (is the disk full?)";
-      return false;
-    }
-  }
-  const bool read_all = in.eof() && !in.bad();
-  if (!out.flush_and_close() || !read_all || copied != stored.size || hash.finish_hex() != stored.sha256) {
-    remove_file(temporary);
-    error = read_all ? path + " changed while it was being published; publish again" : "cannot read " + path;
-    return false;
-  }
-  if (const int code = replace_file(temporary, target); code != 0) {
-    remove_file(temporary);
-    error = "cannot move " + narrow_ascii(temporary) + " into place (error " + std::to_string(code) + ")";
-    return false;
-  }
-  return true;
-}
-
 // What a build has gathered so far, step by step.
 struct Release {
   std::vector<KeyPair> keys;
@@ -285,6 +222,23 @@ bool check_launcher(const BuildOptions& options, Release& release, std::string& 
   return true;
 }
 
+// Why the updater could not carry a file of this name, or "" when it can.
+// `folded_seen` holds every name before it, to find two that differ only in case.
+std::string name_refusal(const std::string& path, std::map<std::string, std::string>& folded_seen) {
+  if (!is_safe_game_path(path)) {
+    return "\"" + path + "\": the updater refuses this name. Game paths are printable ASCII " +
+           "without \" * : < > ? \\ | ~, at most 200 characters, in parts of at most 100 that " +
+           "do not begin with a space or end with a space or a dot, and no part is a device " +
+           "name such as CON, NUL, COM1 or LPT1";
+  }
+  if (is_updater_owned_path(path)) {
+    return path + ": this name belongs to the updater itself; remove it from the game folder";
+  }
+  const auto [seen, inserted] = folded_seen.emplace(fold_game_path(path), path);
+  if (!inserted) return seen->second + " and " + path + " differ only in letter case; Windows cannot hold both";
+  return "";
+}
+
 // One entry for each listed path, with where its bytes are and their size so far;
 // refuses names the updater refuses, secret keys, and files too large to update.
 bool check_game_files(const BuildOptions& options, Release& release, std::string& error) {
@@ -301,32 +255,16 @@ bool check_game_files(const BuildOptions& options, Release& release, std::string
   const SecretGuard secrets(options.secret_keys);
   std::map<std::string, std::string> folded_seen;  // folded path -> path
   for (const std::string& path : listed) {
-    if (!is_safe_game_path(path)) {
-      error = "\"" + path + "\": the updater refuses this name. Game paths are printable ASCII " +
-              "without \" * : < > ? \\ | ~, at most 200 characters, in parts of at most 100 that " +
-              "do not begin with a space or end with a space or a dot, and no part is a device " +
-              "name such as CON, NUL, COM1 or LPT1";
-      return false;
-    }
-    if (is_updater_owned_path(path)) {
-      error = path + ": this name belongs to the updater itself; remove it from the game folder";
-      return false;
-    }
-    const auto [seen, inserted] = folded_seen.emplace(fold_game_path(path), path);
-    if (!inserted) {
-      error = seen->second + " and " + path + " differ only in letter case; Windows cannot hold both";
-      return false;
-    }
+    error = name_refusal(path, folded_seen);
+    if (!error.empty()) return false;
     std::optional<PathString> local =
         is_launcher_path(path) ? std::optional<PathString>(options.launcher) : inspect_game_path(options.game, path, error);
     if (!local) {
       error = path + ": " + error;
       return false;
     }
-    if (std::string refused = secrets.refusal(path, *local); !refused.empty()) {
-      error = std::move(refused);
-      return false;
-    }
+    error = secrets.refusal(path, *local);
+    if (!error.empty()) return false;
     const std::optional<FileStat> stat = file_stat(*local);
     if (!stat) {
       error = "cannot read the size of " + path;
