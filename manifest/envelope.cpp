@@ -171,6 +171,16 @@ ManifestResult open_signed_manifest(std::string_view envelope, const std::uint8_
   return open_signed_manifest(envelope, std::span<const PublicKey>(&key, 1), min_seq);
 }
 
+std::optional<std::vector<std::uint8_t>> unverified_envelope_payload(std::string_view envelope) {
+  EnvelopeHandler read;
+  std::vector<std::uint8_t> payload;
+  if (!read_json_format(envelope, read) || !read.root_object || !read.payload.is_string ||
+      !base64_decode(read.payload.text, payload)) {
+    return std::nullopt;
+  }
+  return payload;
+}
+
 ManifestResult check_envelope_signature(std::string_view envelope, std::span<const PublicKey> public_keys) noexcept {
   try {
     std::vector<std::uint8_t> payload;

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "manifest/manifest.h"
 
@@ -39,5 +41,12 @@ using PublicKey = std::array<std::uint8_t, 32>;
 // would trust it, or the code (1 to 3, or 12) and detail it would stop with.
 [[nodiscard]] ManifestResult check_envelope_signature(std::string_view envelope,
                                                       std::span<const PublicKey> public_keys) noexcept;
+
+// The decoded "payload" of an envelope whose signature is NOT checked, for the
+// publisher reading back its own earlier release, which may be signed with a key it
+// no longer holds: the bytes when the envelope is a JSON object whose "payload" is
+// Base64, else nothing. Nothing it returns may be trusted. Throws only when memory
+// runs out.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> unverified_envelope_payload(std::string_view envelope);
 
 }  // namespace quillfen::updater

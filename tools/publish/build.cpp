@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,12 @@
 #include "fs/file_primitives.h"
 #include "fs/game_folder.h"
 #include "fs/game_path.h"
-#include "manifest/base64.h"
-#include "manifest/envelope.h"
+#include "manifest/envelope_writer.h"
 #include "manifest/manifest.h"
 #include "tools/common/command_line.h"
+#include "tools/publish/content_store.h"
 #include "tools/publish/launcher_check.h"
+#include "tools/publish/previous_release.h"
 #include "tools/publish/publish.h"
 #include "tools/publish/published_secrets.h"
 #include "tools/publish/secret_key.h"
@@ -116,27 +116,6 @@ bool is_windows_program(const PathString& file) {
   return in.read(start, 2) && start[0] == 'M' && start[1] == 'Z';
 }
 
-// The seq of the manifest already in the tree, 0 when there is none.
-std::optional<std::int64_t> current_seq(const PathString& manifest_path, std::string& error) {
-  std::string text;
-  const ReadResult read = read_whole_file(manifest_path, static_cast<std::uint32_t>(max_envelope_size), text);
-  if (read == read_not_found) return 0;
-  std::vector<std::uint8_t> payload;
-  if (read == read_ok) {
-    const auto envelope = nlohmann::json::parse(text, nullptr, false);
-    if (envelope.is_object() && envelope.contains("payload") && envelope["payload"].is_string() &&
-        quillfen::updater::base64_decode(envelope["payload"].get<std::string>(), payload)) {
-      const auto manifest = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
-      if (manifest.is_object() && manifest.contains("seq") && manifest["seq"].is_number_integer()) {
-        return manifest["seq"].get<std::int64_t>();
-      }
-    }
-  }
-  error = narrow_ascii(manifest_path) +
-          " exists but cannot be read as a manifest; move it away to start the tree anew";
-  return std::nullopt;
-}
-
 class ProgressLine {
  public:
   ProgressLine(std::size_t files, std::uint64_t bytes) : files_(files), bytes_(bytes) {}
@@ -157,169 +136,157 @@ class ProgressLine {
   bool shown_any_ = false;
 };
 
-// What a game file became in the tree. Its size and digest come from one read of
-// the file, and the content stored under that digest is checked to be what that
-// read saw, so the two always agree.
-struct StoredFile {
-  std::uint64_t size = 0;
-  std::string sha256;
+// What a build has gathered so far, step by step.
+struct Release {
+  std::vector<KeyPair> keys;
+  std::int64_t seq = 0;
+  PathString manifest_path;
+  PreviousRelease previous;
+  std::vector<std::string> listed;  // the game paths, sorted, the launcher included
+  std::vector<FileEntry> entries;   // one for each listed path
+  std::vector<PathString> locals;   // where each entry's bytes are read from
+  std::uint64_t total = 0;          // the bytes of all entries
 };
 
-// Reads `source` once for its size and digest and stores it as files/<digest>
-// unless that content is there already: copied under a temporary name, the copy
-// hashed as it is written, and moved into place only when it is the content read.
-bool store_file(const PathString& source, const std::string& path, const PathString& files_folder,
-                StoredFile& stored, std::string& error) {
-  std::optional<std::string> digest = hash_file(source, nullptr, &stored.size);
-  if (!digest) {
-    error = "cannot read " + path;
+// The keys, the seq and the note, and the seq against the tree's current manifest.
+bool check_options(const BuildOptions& options, Release& release, std::string& error) {
+  if (!read_signing_keys(options.secret_keys, release.keys, error)) return false;
+  release.seq = options.seq.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+  if (release.seq < sequence_floor) {
+    error = "the seq " + std::to_string(release.seq) + " is below " + std::to_string(sequence_floor) +
+            ", the lowest the updater accepts";
     return false;
   }
-  stored.sha256 = std::move(*digest);
-  if (stored.size > max_manifest_file_size) {
-    error = path + " is larger than 4 GiB, the largest file the updater accepts";
+  if (options.created.size() > max_created_length) {
+    error = "--created is longer than 64 bytes";
     return false;
   }
-  const PathString target = files_folder + path_separator + widen_bytes(stored.sha256);
-  if (file_stat(target)) return true;  // content-addressed: the same name is the same bytes
-
-  const PathString temporary = target + widen_bytes(temporary_suffix);
-  std::ifstream in(std::filesystem::path(source), std::ios::binary);
-  OutputFile out;
-  if (!in || !out.create(temporary)) {
-    error = "cannot copy " + narrow_ascii(source) + " into " + narrow_ascii(files_folder);
-    return false;
-  }
-  Sha256 hash;
-  std::uint64_t copied = 0;
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::uint32_t>(in.gcount());
-    if (got == 0) break;
-    hash.update(buffer.data(), got);
-    copied += got;
-    if (!out.write_all(buffer.data(), got)) {
-      out.close();
-      remove_file(temporary);
-      error = "cannot write " + narrow_ascii(temporary) + " (is the disk full?)";
-      return false;
-    }
-  }
-  const bool read_all = in.eof() && !in.bad();
-  if (!out.flush_and_close() || !read_all || copied != stored.size || hash.finish_hex() != stored.sha256) {
-    remove_file(temporary);
-    error = read_all ? path + " changed while it was being published; publish again" : "cannot read " + path;
-    return false;
-  }
-  if (const int code = replace_file(temporary, target); code != 0) {
-    remove_file(temporary);
-    error = "cannot move " + narrow_ascii(temporary) + " into place (error " + std::to_string(code) + ")";
+  release.manifest_path = options.out + path_separator + VUP_PATH("manifest.json");
+  std::optional<PreviousRelease> previous = read_previous_release(release.manifest_path, error);
+  if (!previous) return false;
+  release.previous = std::move(*previous);
+  if (release.seq <= release.previous.seq) {
+    error = seq_refusal(release.previous.seq, release.seq, options.seq.has_value());
     return false;
   }
   return true;
 }
 
-int run_build(const BuildOptions& options) {
-  std::vector<KeyPair> keys;
-  std::string error;
-  if (!read_signing_keys(options.secret_keys, keys, error)) return complain(1, error);
-
-  const std::int64_t seq = options.seq.value_or(static_cast<std::int64_t>(std::time(nullptr)));
-  if (seq < sequence_floor) {
-    return complain(1, "the seq " + std::to_string(seq) + " is below " + std::to_string(sequence_floor) +
-                           ", the lowest the updater accepts");
-  }
-  if (options.created.size() > max_created_length) {
-    return complain(1, "--created is longer than 64 bytes");
-  }
-  const PathString manifest_path = options.out + path_separator + VUP_PATH("manifest.json");
-  const std::optional<std::int64_t> previous = current_seq(manifest_path, error);
-  if (!previous) return complain(1, error);
-  if (seq <= *previous) {
-    return complain(1, seq_refusal(*previous, seq, options.seq.has_value()));
-  }
-  const std::set<std::string> published_before = published_contents(manifest_path);
-
+// Every file of the game folder, sorted; the studio's own launcher is refused.
+bool list_game_folder(const BuildOptions& options, Release& release, std::string& error) {
   // A tree kept in the game folder would be carried by the next release, files,
   // manifest and all.
   if (folder_within(options.out, options.game)) {
-    return complain(1, "--out " + narrow_ascii(options.out) + " is inside the game folder " +
-                           narrow_ascii(options.game) + "; the next release would carry this tree. Give --out a "
-                           "folder outside the game folder");
+    error = "--out " + narrow_ascii(options.out) + " is inside the game folder " + narrow_ascii(options.game) +
+            "; the next release would carry this tree. Give --out a folder outside the game folder";
+    return false;
   }
-  std::vector<std::string> listed;
+  std::vector<std::string>& listed = release.listed;
   if (!scan_game_folder(options.game, max_listed_files, listed, error)) {
-    return complain(1, "cannot list the game folder: " + error);
+    error = "cannot list the game folder: " + error;
+    return false;
   }
   std::sort(listed.begin(), listed.end());
   // The launcher at the top of the game folder is the studio's own copy, perhaps
   // one it is still testing: a release carries one only when asked to.
   if (const auto own = std::find_if(listed.begin(), listed.end(), is_launcher_path); own != listed.end()) {
-    return complain(1, *own + (options.launcher.empty()
-                                   ? ": the launcher is not taken from the game folder; remove it, and pass the "
-                                     "launcher to publish with --launcher FILE"
-                                   : ": the launcher comes from --launcher; remove this copy from the game folder"));
+    error = *own + (options.launcher.empty()
+                        ? ": the launcher is not taken from the game folder; remove it, and pass the launcher to "
+                          "publish with --launcher FILE"
+                        : ": the launcher comes from --launcher; remove this copy from the game folder");
+    return false;
   }
-  if (!options.launcher.empty()) {
-    if (!file_stat(options.launcher)) return complain(1, "--launcher: cannot read " + narrow_ascii(options.launcher));
-    if (!is_windows_program(options.launcher)) {
-      return complain(1, "--launcher: " + narrow_ascii(options.launcher) +
-                             " is not a Windows program (it does not begin with \"MZ\")");
-    }
-    std::vector<std::string> signing_keys;
-    for (const KeyPair& pair : keys) {
-      signing_keys.push_back(quillfen::updater::base64_encode(pair.public_key, sizeof pair.public_key));
-    }
-    if (const std::string problem = check_shipped_launcher(options.launcher, signing_keys); !problem.empty()) {
-      return complain(1, "--launcher: " + problem);
-    }
-    listed.insert(std::lower_bound(listed.begin(), listed.end(), std::string(updater_executable)), updater_executable);
-  }
-  if (listed.empty()) return complain(1, "the game folder holds no files");
-  if (listed.size() > max_manifest_files) {
-    return complain(1, "the game folder holds " + std::to_string(listed.size()) + " files; the updater accepts at most " +
-                           std::to_string(max_manifest_files));
-  }
+  return true;
+}
 
+// The launcher of --launcher, when given, must be one that can update from this
+// release; it is then listed with the game files.
+bool check_launcher(const BuildOptions& options, Release& release, std::string& error) {
+  if (options.launcher.empty()) return true;
+  if (!file_stat(options.launcher)) {
+    error = "--launcher: cannot read " + narrow_ascii(options.launcher);
+    return false;
+  }
+  if (!is_windows_program(options.launcher)) {
+    error = "--launcher: " + narrow_ascii(options.launcher) + " is not a Windows program (it does not begin with \"MZ\")";
+    return false;
+  }
+  std::vector<std::string> signing_keys;
+  for (const KeyPair& pair : release.keys) signing_keys.push_back(public_key_text(pair));
+  if (const std::string problem = check_shipped_launcher(options.launcher, signing_keys); !problem.empty()) {
+    error = "--launcher: " + problem;
+    return false;
+  }
+  std::vector<std::string>& listed = release.listed;
+  listed.insert(std::lower_bound(listed.begin(), listed.end(), std::string(updater_executable)), updater_executable);
+  return true;
+}
+
+// Why the updater could not carry a file of this name, or "" when it can.
+// `folded_seen` holds every name before it, to find two that differ only in case.
+std::string name_refusal(const std::string& path, std::map<std::string, std::string>& folded_seen) {
+  if (!is_safe_game_path(path)) {
+    return "\"" + path + "\": the updater refuses this name. Game paths are printable ASCII " +
+           "without \" * : < > ? \\ | ~, at most 200 characters, in parts of at most 100 that " +
+           "do not begin with a space or end with a space or a dot, and no part is a device " +
+           "name such as CON, NUL, COM1 or LPT1";
+  }
+  if (is_updater_owned_path(path)) {
+    return path + ": this name belongs to the updater itself; remove it from the game folder";
+  }
+  const auto [seen, inserted] = folded_seen.emplace(fold_game_path(path), path);
+  if (!inserted) return seen->second + " and " + path + " differ only in letter case; Windows cannot hold both";
+  return "";
+}
+
+// One entry for each listed path, with where its bytes are and their size so far;
+// refuses names the updater refuses, secret keys, and files too large to update.
+bool check_game_files(const BuildOptions& options, Release& release, std::string& error) {
+  const std::vector<std::string>& listed = release.listed;
+  if (listed.empty()) {
+    error = "the game folder holds no files";
+    return false;
+  }
+  if (listed.size() > max_manifest_files) {
+    error = "the game folder holds " + std::to_string(listed.size()) + " files; the updater accepts at most " +
+            std::to_string(max_manifest_files);
+    return false;
+  }
   const SecretGuard secrets(options.secret_keys);
   std::map<std::string, std::string> folded_seen;  // folded path -> path
-  std::vector<FileEntry> entries;
-  std::vector<PathString> locals;
-  std::uint64_t total = 0;
   for (const std::string& path : listed) {
-    if (!is_safe_game_path(path)) {
-      return complain(1, "\"" + path + "\": the updater refuses this name. Game paths are printable ASCII " +
-                             "without \" * : < > ? \\ | ~, at most 200 characters, in parts of at most 100 that " +
-                             "do not begin with a space or end with a space or a dot, and no part is a device " +
-                             "name such as CON, NUL, COM1 or LPT1");
-    }
-    if (is_updater_owned_path(path)) {
-      return complain(1, path + ": this name belongs to the updater itself; remove it from the game folder");
-    }
-    const auto [seen, inserted] = folded_seen.emplace(fold_game_path(path), path);
-    if (!inserted) {
-      return complain(1, seen->second + " and " + path + " differ only in letter case; Windows cannot hold both");
-    }
+    error = name_refusal(path, folded_seen);
+    if (!error.empty()) return false;
     std::optional<PathString> local =
         is_launcher_path(path) ? std::optional<PathString>(options.launcher) : inspect_game_path(options.game, path, error);
-    if (!local) return complain(1, path + ": " + error);
-    if (std::string refused = secrets.refusal(path, *local); !refused.empty()) {
-      return complain(1, refused);
+    if (!local) {
+      error = path + ": " + error;
+      return false;
     }
+    error = secrets.refusal(path, *local);
+    if (!error.empty()) return false;
     const std::optional<FileStat> stat = file_stat(*local);
-    if (!stat) return complain(1, "cannot read the size of " + path);
-    if (stat->size > max_manifest_file_size) {
-      return complain(1, path + " is larger than 4 GiB, the largest file the updater accepts");
+    if (!stat) {
+      error = "cannot read the size of " + path;
+      return false;
     }
-    entries.push_back(FileEntry{path, stat->size, {}, false});
-    locals.push_back(std::move(*local));
-    total += stat->size;
+    if (stat->size > max_manifest_file_size) {
+      error = path + " is larger than 4 GiB, the largest file the updater accepts";
+      return false;
+    }
+    release.entries.push_back(FileEntry{path, stat->size, {}, false});
+    release.locals.push_back(std::move(*local));
+    release.total += stat->size;
   }
+  return true;
+}
+
+// Marks the game's options file and each --keep-local file as the player's own.
+bool mark_keep_local(const BuildOptions& options, Release& release, std::string& error) {
   // The launcher writes the player's options into the game's options file; as an
   // ordinary entry it would fail every Play after an options change, and every
   // update would put the studio's options back.
-  for (FileEntry& entry : entries) {
+  for (FileEntry& entry : release.entries) {
     if (fold_game_path(entry.path) != fold_game_path(options_file_name)) continue;
     entry.keep_local = true;
     const bool asked = std::any_of(options.keep_local.begin(), options.keep_local.end(), [&](const std::string& keep) {
@@ -331,56 +298,94 @@ int run_build(const BuildOptions& options) {
     }
   }
   for (const std::string& keep : options.keep_local) {
-    const auto it = folded_seen.find(fold_game_path(keep));
-    if (it == folded_seen.end()) return complain(1, "--keep-local " + keep + ": no such file in the game folder");
-    for (FileEntry& entry : entries) {
-      if (entry.path == it->second) entry.keep_local = true;
+    const std::string folded = fold_game_path(keep);
+    const auto it = std::find_if(release.entries.begin(), release.entries.end(),
+                                 [&](const FileEntry& entry) { return fold_game_path(entry.path) == folded; });
+    if (it == release.entries.end()) {
+      error = "--keep-local " + keep + ": no such file in the game folder";
+      return false;
     }
+    it->keep_local = true;
   }
+  return true;
+}
 
+// Stores every entry's content in files/, with progress, and takes its size and
+// digest from that one read.
+bool store_files(const BuildOptions& options, Release& release, std::string& error) {
   const PathString files_folder = options.out + path_separator + VUP_PATH("files");
   std::error_code made;
   std::filesystem::create_directories(std::filesystem::path(files_folder), made);
-  if (made) return complain(1, "cannot create " + narrow_ascii(files_folder) + ": " + made.message());
-
+  if (made) {
+    error = "cannot create " + narrow_ascii(files_folder) + ": " + made.message();
+    return false;
+  }
   // The sizes listed so far only size the progress; what is signed is what was read.
-  ProgressLine progress(entries.size(), total);
+  std::vector<FileEntry>& entries = release.entries;
+  ProgressLine progress(entries.size(), release.total);
   std::uint64_t done = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     StoredFile stored;
-    if (!store_file(locals[i], entries[i].path, files_folder, stored, error)) return complain(1, error);
+    if (!store_file(release.locals[i], entries[i].path, files_folder, stored, error)) return false;
     entries[i].size = stored.size;
     entries[i].sha256 = std::move(stored.sha256);
     done += entries[i].size;
     progress.update(i + 1, done);
   }
-  total = done;
+  release.total = done;
   progress.update(entries.size(), done, /*last=*/true);
+  return true;
+}
 
+// The manifest's text: what the envelope signs.
+std::string manifest_payload(const BuildOptions& options, const Release& release) {
   nlohmann::json files = nlohmann::json::array();
-  for (const FileEntry& entry : entries) {
+  for (const FileEntry& entry : release.entries) {
     nlohmann::json item{{"path", entry.path}, {"sha256", entry.sha256}, {"size", entry.size}};
     if (entry.keep_local) item["keep_local"] = true;
     files.push_back(std::move(item));
   }
-  nlohmann::json manifest{{"format", 1}, {"seq", seq}, {"files", std::move(files)}};
+  nlohmann::json manifest{{"format", 1}, {"seq", release.seq}, {"files", std::move(files)}};
   if (!options.created.empty()) manifest["created"] = options.created;
-  const std::string payload = manifest.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  return manifest.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+}
 
-  const std::string envelope = signed_envelope(payload, keys);
+// Signs the manifest, checks it as the players' updaters will, and writes it last.
+bool write_manifest(const BuildOptions& options, const Release& release, std::string& error) {
+  const std::string envelope =
+      quillfen::updater::write_signed_envelope(manifest_payload(options, release), release.keys);
   if (envelope.size() > max_envelope_size) {
-    return complain(1, "the signed manifest would be " + std::to_string(envelope.size()) +
-                           " bytes; the updater accepts at most 1048576. Publish fewer files or shorter paths");
+    error = "the signed manifest would be " + std::to_string(envelope.size()) +
+            " bytes; the updater accepts at most 1048576. Publish fewer files or shorter paths";
+    return false;
   }
   // What the players' updaters will do with it, checked before it is published:
   // a launcher that knows any one of the keys must accept it.
-  if (std::string refused = refusal_by_any_key(envelope, keys); !refused.empty()) return complain(1, refused);
-  if (!write_file_atomically(manifest_path, envelope.data(), static_cast<std::uint32_t>(envelope.size()))) {
-    return complain(1, "cannot write " + narrow_ascii(manifest_path));
+  error = refusal_by_any_key(envelope, release.keys);
+  if (!error.empty()) return false;
+  if (!write_file_atomically(release.manifest_path, envelope.data(), static_cast<std::uint32_t>(envelope.size()))) {
+    error = "cannot write " + narrow_ascii(release.manifest_path);
+    return false;
   }
-  std::printf("published seq %lld: %s, %.1f MB\n", static_cast<long long>(seq), counted(entries.size(), "file").c_str(),
-              total / 1048576.0);
-  print_upload_report(entries, published_before, *previous == 0);
+  return true;
+}
+
+void report(const Release& release) {
+  std::printf("published seq %lld: %s, %.1f MB\n", static_cast<long long>(release.seq),
+              counted(release.entries.size(), "file").c_str(), release.total / 1048576.0);
+  print_upload_report(release.entries, release.previous.contents, release.previous.seq == 0);
+}
+
+int run_build(const BuildOptions& options) {
+  Release release;
+  std::string error;
+  if (!check_options(options, release, error) || !list_game_folder(options, release, error) ||
+      !check_launcher(options, release, error) || !check_game_files(options, release, error) ||
+      !mark_keep_local(options, release, error) || !store_files(options, release, error) ||
+      !write_manifest(options, release, error)) {
+    return complain(1, error);
+  }
+  report(release);
   return 0;
 }
 

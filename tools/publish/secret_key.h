@@ -12,15 +12,14 @@
 #include <string>
 
 #include "fs/platform_path.h"
+#include "manifest/envelope_writer.h"
 
 namespace vup::publish {
 
 inline constexpr char secret_key_prefix[] = "VELMORA-SECRET-KEY-";
 
-struct KeyPair {
-  std::uint8_t public_key[32];
-  std::uint8_t secret_key[64];  // the seed followed by the public key
-};
+// The key pair a secret key file holds, as the manifest's envelope writer signs with it.
+using KeyPair = quillfen::updater::SigningKey;
 
 // Makes a new key pair and writes its secret half to `path`, which must not exist
 // yet, readable by its owner alone. False with a sentence in `error`.

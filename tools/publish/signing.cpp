@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-#include <sodium.h>
-
 #include "base/constants.h"
 #include "fs/file_primitives.h"
 #include "manifest/base64.h"
 #include "manifest/envelope.h"
 
 namespace vup::publish {
-namespace {
-
-std::string signature_text(std::string_view payload, const KeyPair& keys) {
-  std::uint8_t signature[crypto_sign_BYTES];
-  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                       keys.secret_key);
-  return quillfen::updater::base64_encode(signature, sizeof signature);
-}
-
-}  // namespace
 
 bool read_signing_keys(const std::vector<PathString>& files, std::vector<KeyPair>& keys, std::string& error) {
   keys.clear();
@@ -39,21 +26,6 @@ bool read_signing_keys(const std::vector<PathString>& files, std::vector<KeyPair
     keys.push_back(read);
   }
   return true;
-}
-
-std::string signed_envelope(std::string_view payload, const std::vector<KeyPair>& keys) {
-  nlohmann::json envelope{
-      {"payload",
-       quillfen::updater::base64_encode(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size())},
-      {"sig", signature_text(payload, keys.front())}};
-  if (keys.size() > 1) {
-    nlohmann::json extra = nlohmann::json::array();
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-      extra.push_back({{"key", public_key_text(keys[i])}, {"sig", signature_text(payload, keys[i])}});
-    }
-    envelope["sigs"] = std::move(extra);
-  }
-  return envelope.dump();
 }
 
 std::string refusal_by_any_key(std::string_view envelope, const std::vector<KeyPair>& keys) {

@@ -1,5 +1,5 @@
-// Signing a release with one key or several. The first key writes "sig", which
-// every launcher reads; each further key adds an entry to "sigs", which launchers
+// The keys a release is signed with, one or several: the first writes "sig", which
+// every launcher reads; each further one adds an entry to "sigs", which launchers
 // that know that key read, so that players can be moved to a new key by a release.
 #pragma once
 
@@ -16,9 +16,6 @@ namespace vup::publish {
 // cannot be read or two hold the same key.
 [[nodiscard]] bool read_signing_keys(const std::vector<PathString>& files, std::vector<KeyPair>& keys,
                                      std::string& error);
-
-// The envelope of `payload` signed with each of `keys` (at least one).
-[[nodiscard]] std::string signed_envelope(std::string_view payload, const std::vector<KeyPair>& keys);
 
 // "" when a launcher that knows any single one of `keys` accepts `envelope`, else
 // the sentence that says which key it fails with and why.

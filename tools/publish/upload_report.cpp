@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <map>
 
-#include <nlohmann/json.hpp>
-
-#include "base/constants.h"
-#include "fs/file_primitives.h"
-#include "manifest/base64.h"
 #include "tools/publish/publish.h"
 
 namespace vup::publish {
@@ -17,26 +12,6 @@ namespace {
 constexpr std::size_t listed_at_most = 20;
 
 }  // namespace
-
-std::set<std::string> published_contents(const PathString& manifest_path) {
-  std::set<std::string> contents;
-  std::string text;
-  if (read_whole_file(manifest_path, static_cast<std::uint32_t>(max_envelope_size), text) != read_ok) return contents;
-  const auto envelope = nlohmann::json::parse(text, nullptr, false);
-  std::vector<std::uint8_t> payload;
-  if (!envelope.is_object() || !envelope.contains("payload") || !envelope["payload"].is_string() ||
-      !quillfen::updater::base64_decode(envelope["payload"].get<std::string>(), payload)) {
-    return contents;
-  }
-  const auto manifest = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
-  if (!manifest.is_object() || !manifest.contains("files") || !manifest["files"].is_array()) return contents;
-  for (const auto& file : manifest["files"]) {
-    if (file.is_object() && file.contains("sha256") && file["sha256"].is_string()) {
-      contents.insert(file["sha256"].get<std::string>());
-    }
-  }
-  return contents;
-}
 
 void print_upload_report(const std::vector<quillfen::updater::FileEntry>& entries,
                          const std::set<std::string>& before, bool new_tree) {

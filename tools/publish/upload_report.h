@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fs/platform_path.h"
 #include "manifest/manifest.h"
 
 namespace vup::publish {
-
-// The SHA-256 of every file that the manifest at `manifest_path` lists; empty when
-// there is none (a new tree) or it cannot be read (the build refuses that itself).
-[[nodiscard]] std::set<std::string> published_contents(const PathString& manifest_path);
 
 // Prints on standard output which files/<sha256> are new since `before` (the current
 // manifest's contents), how many bytes they hold, and that manifest.json goes last.
