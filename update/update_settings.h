@@ -25,7 +25,7 @@ struct UpdateSettings {
   std::string next_public_key = {};
   // How long the server is waited for, and the slowest transfer accepted: the
   // built-in limits; only the tests' builds shorten them.
-  HttpPatience network;
+  HttpPatience network = {};
 };
 
 // The settings built into this program: its own folder and file, and the server
