@@ -15,6 +15,7 @@
 
 #include "fs/platform_path.h"
 #include "fs/unique_file.h"
+#include "fs/write_refusal.h"
 
 namespace vup {
 
@@ -94,7 +95,9 @@ void remove_file(const PathString& path);
 
 // True when a failed move's error code says that another program holds one of the
 // files: a sharing violation (32) or access denied (5) on Windows; never on POSIX,
-// where an open file does not keep a rename from happening.
+// where an open file does not keep a rename from happening. On Windows
+// replace_file and delete_file clear a read-only attribute first, and give 6009
+// instead of 5 for a file that stays read-only, which is not held.
 [[nodiscard]] bool is_in_use_error(int error);
 
 // Writes `destination` + ".tmp", flushes it and moves it over `destination`,

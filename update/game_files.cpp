@@ -12,6 +12,11 @@ PathString child_path(const PathString& folder, std::string_view name) {
   return path;
 }
 
+PathString parent_folder(const PathString& path) {
+  const auto separator = path.find_last_of(path_separator);
+  return separator == PathString::npos ? PathString() : path.substr(0, separator);
+}
+
 std::string display_path(PathView path) {
   const PathView prefix = VUP_PATH("\\\\?\\");
   if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());

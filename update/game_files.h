@@ -17,6 +17,9 @@ namespace vup {
 // folder + separator + name.
 [[nodiscard]] PathString child_path(const PathString& folder, std::string_view name);
 
+// The folder that holds `path` (everything before its last separator).
+[[nodiscard]] PathString parent_folder(const PathString& path);
+
 // A path for messages: without the "\\?\" prefix, non-ASCII characters as "?".
 [[nodiscard]] std::string display_path(PathView path);
 

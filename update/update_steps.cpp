@@ -7,6 +7,7 @@
 #include "fs/game_folder.h"
 #include "fs/game_path.h"
 #include "manifest/envelope.h"
+#include "update/disk_refusal.h"
 #include "update/download.h"
 #include "update/game_files.h"
 #include "update/launcher.h"
@@ -234,8 +235,9 @@ Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>
                   entry.path + " (" + megabytes_text(entry.size) + ")");
     if (!create_parent_folders(game_folder, folder.local_paths[i], &created.made)) {
       const int error = last_error_code();
-      return reporter.stop(code_write_failed,
-                           "cannot create the folder for " + entry.path + " (error " + std::to_string(error) + ")");
+      return stop_with(reporter, create_refused(display_path(parent_folder(folder.local_paths[i])), error,
+                                                classify_create_error(error), controlled_folder_access_on(),
+                                                "cannot create the folder for " + entry.path));
     }
     const bool swap = i == launcher;
     Outcome downloaded =

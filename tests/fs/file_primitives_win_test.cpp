@@ -128,3 +128,34 @@ TEST(HashFile, StopSetBetweenReadsEndsTheHash) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows (and Wine) refuse to delete a read-only file; files copied from a disc
+// or a read-only backup carry the attribute.
+TEST(ReadOnlyFile, IsDeletedAndRecreatedAsTheUpdatersOwn) {
+  TempFolder folder;
+  const auto read_only = [&](const char* name) {
+    folder.write(name, "old");
+    const fs::path path = folder / name;
+    EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    return path.wstring();
+  };
+  EXPECT_EQ(vup::delete_file(read_only("a.rk")), 0);
+  EXPECT_FALSE(fs::exists(folder / "a.rk"));
+
+  vup::remove_file(read_only("b.rk"));
+  EXPECT_FALSE(fs::exists(folder / "b.rk"));
+
+  vup::OutputFile file;
+  ASSERT_TRUE(file.create(read_only("c.rk.vup-part")));
+  ASSERT_TRUE(file.write_all("new", 3));
+  ASSERT_TRUE(file.flush_and_close());
+  EXPECT_EQ(read_bytes(folder / "c.rk.vup-part"), "new");
+
+  const std::wstring state = read_only("VelmoraUpdater.state.json");
+  EXPECT_TRUE(vup::write_file_atomically(state, "{}", 2));
+  EXPECT_EQ(read_bytes(folder / "VelmoraUpdater.state.json"), "{}");
+}
+
+}  // namespace
