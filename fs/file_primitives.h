@@ -82,6 +82,19 @@ void remove_file(const PathString& path);
 // Deletes a file; 0 on success, else the platform's error code.
 [[nodiscard]] int delete_file(const PathString& path);
 
+// Deletes a game file so that, once flush_folder has run on its folder, the
+// deletion survives a power cut: on Windows, which has no way to flush a folder,
+// the file first moves aside to `path` + ".vup-gone" with write-through, as a
+// replacement does, and is then deleted; on POSIX it is unlinked. 0 on success
+// (the name is gone), else the platform's error code.
+[[nodiscard]] int delete_game_file(const PathString& path);
+
+// Makes the names created, renamed or removed in `folder` durable: fsync of the
+// folder on POSIX (0 also where the file system cannot sync a folder); on Windows
+// 0 at once, where the moves that need it are written through instead. Else the
+// platform's error code.
+[[nodiscard]] int flush_folder(const PathString& folder);
+
 // Moves `source` over `destination`, replacing it, and returns once the move is on
 // the disk. 0 on success, else the platform's error code (see is_in_use_error).
 // Once the move has happened the result is 0, even if making it durable afterwards
@@ -109,7 +122,8 @@ void remove_file(const PathString& path);
 
 // Creates every missing folder between `game_folder` and the file `full_path`
 // below it (neither the game folder nor the file itself), and appends to `created`
-// (when given) each folder it made, outermost first. On failure the platform's
+// (when given) each folder it made, outermost first. The folder that holds each
+// new one is flushed (flush_folder), so a new folder survives a power cut. On failure the platform's
 // error code is left for last_error_code().
 [[nodiscard]] bool create_parent_folders(const PathString& game_folder, const PathString& full_path,
                                          std::vector<PathString>* created = nullptr);

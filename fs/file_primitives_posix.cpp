@@ -196,6 +196,15 @@ void remove_file(const PathString& path) { (void)::unlink(path.c_str()); }
 
 int delete_file(const PathString& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int delete_game_file(const PathString& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int flush_folder(const PathString& folder) {
+  const UniqueFile fd(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return errno;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
 int replace_file(const PathString& source, const PathString& destination) {
   {
     // The content must be on the disk before the name points at it.
@@ -249,6 +258,10 @@ bool create_parent_folders(const PathString& game_folder, const PathString& full
     const PathString folder = full_path.substr(0, slash);
     if (::mkdir(folder.c_str(), 0777) == 0) {
       if (created != nullptr) created->push_back(folder);
+      if (const int error = flush_folder(parent_of(folder)); error != 0) {
+        errno = error;
+        return false;
+      }
     } else if (errno != EEXIST) {
       return false;
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/constants.h"
 #include "fs/digest_text.h"
 #include "fs/file_primitives.h"
 #include "fs/write_refusal.h"
@@ -160,6 +161,20 @@ int delete_file(const PathString& path) {
   make_writable(path);
   return DeleteFileW(path.c_str()) ? 0 : refused(path);
 }
+
+int delete_game_file(const PathString& path) {
+  make_writable(path);
+  const PathString aside = path + widen_bytes(removal_suffix);
+  make_writable(aside);
+  DeleteFileW(aside.c_str());
+  if (!MoveFileExW(path.c_str(), aside.c_str(), replace_flags)) return refused(path);
+  // The name is durably gone; a file aside that cannot be deleted now (a scanner
+  // holds it) is no game file and goes with the next stale-file cleanup.
+  DeleteFileW(aside.c_str());
+  return 0;
+}
+
+int flush_folder(const PathString&) { return 0; }
 
 int replace_file(const PathString& source, const PathString& destination) {
   make_writable(destination);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "base/constants.h"
 #include "fs/game_folder.h"
@@ -260,8 +261,10 @@ Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>
 }
 
 KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folder, const ManifestKeys& keys,
-                                  const PathString& game_folder, bool full_check) {
+                                  const PathString& game_folder, bool full_check, const RemovalSteps& steps) {
   KeptRecords keep;
+  // The files removed, by folder: each folder is flushed once, after its last removal.
+  std::map<PathString, KeptRecords> removed;
   const std::atomic<bool> never_stop{false};
   // The records and the keys are both in byte order: one walk through both.
   auto listed = keys.sorted().begin();
@@ -281,14 +284,25 @@ KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folde
       reporter.line("Left " + key + " in place: it is no longer part of the game, but it is not the file the updater installed.");
       continue;
     }
-    const int error = delete_file(local->local);
+    const int error = steps.remove(local->local);
     if (error == 0) {
       reporter.line("Removed " + key + " (no longer part of the game).");
+      removed[parent_folder(local->local)].emplace_back(key, record);
     } else {
       reporter.line("Could not remove " + key + " (error " + std::to_string(error) + "); the next update tries again.");
       keep.emplace_back(key, record);
     }
   }
+  for (auto& [where, records] : removed) {
+    const int error = steps.flush_folder(where);
+    if (error == 0) continue;
+    // The removals may not survive a power cut: the state keeps vouching for the
+    // files until a later run finds them gone.
+    reporter.line("Note: could not make the removals in " + display_path(where) + " permanent (error " +
+                  std::to_string(error) + "); the next update checks them again.");
+    for (auto& kept : records) keep.push_back(std::move(kept));
+  }
+  std::sort(keep.begin(), keep.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return keep;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,14 +99,23 @@ struct CheckPlan {
 
 using KeptRecords = std::vector<std::pair<std::string, quillfen::updater::StateRecord>>;
 
+// How removals reach the disk, given apart so that a test can play a disk that
+// loses what was not flushed.
+struct RemovalSteps {
+  std::function<int(const PathString& file)> remove = delete_game_file;
+  std::function<int(const PathString& folder)> flush_folder = vup::flush_folder;
+};
+
 // Removes the ".dll" and ".rk" files the state knows and the manifest no longer
 // lists, when they are still the files this updater installed: the same size and
 // time as recorded, or else the recorded SHA-256; with `full_check` only the
-// SHA-256 counts. Returns the records of those it could not remove, for the next
-// run to try again.
+// SHA-256 counts. Every folder a file left is flushed before this returns, so
+// that the state written next never forgets a file that a power cut could bring
+// back. Returns the records of those it could not remove, or whose removal could
+// not be made durable, for the next run to try again.
 [[nodiscard]] KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folder,
                                                 const ManifestKeys& keys, const PathString& game_folder,
-                                                bool full_check);
+                                                bool full_check, const RemovalSteps& steps = RemovalSteps());
 
 // Keeps in `state` the records of manifest files, and puts back the kept records
 // where no record has their key: at most max_kept_state_records of them, the

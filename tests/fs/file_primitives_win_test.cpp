@@ -159,3 +159,18 @@ TEST(ReadOnlyFile, IsDeletedAndRecreatedAsTheUpdatersOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeleteGameFile, LeavesNeitherTheFileNorItsNameAside) {
+  TempFolder folder;
+  folder.write("bin/old.dll", "old");
+  const fs::path path = folder / "bin/old.dll";
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(vup::delete_game_file(path.wstring()), 0);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(folder / "bin/old.dll.vup-gone"));
+  EXPECT_EQ(vup::delete_game_file(path.wstring()), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

@@ -1,12 +1,15 @@
 // Steps of the update run that need no server.
 #include "update/update_steps.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/constants.h"
 #include "fs/game_folder.h"
+#include "fs/game_path.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -95,6 +98,78 @@ TEST(MapPaths, ReportsTheFirstRefusalInManifestOrder) {
       EXPECT_EQ(outcome.code, code_unsafe_location);
       EXPECT_EQ(outcome.message.rfind("unsafe file location for " + c.refused + ": ", 0), 0u) << outcome.message;
     }
+  }
+}
+
+// A disk that loses at a power cut every removal whose folder was not flushed: a
+// removed file waits in `stash` until its folder's flush, and crash() puts back
+// what is still waiting. The state is durable once written.
+class ForgetfulDisk {
+ public:
+  explicit ForgetfulDisk(const test::TempFolder& stash) : stash_(stash) {}
+
+  RemovalSteps steps(int flush_error = 0) {
+    RemovalSteps steps;
+    steps.remove = [this](const PathString& file) {
+      const std::filesystem::path kept = stash_.path() / std::to_string(pending_.size());
+      std::filesystem::rename(file, kept);
+      pending_.push_back({file, kept});
+      return 0;
+    };
+    steps.flush_folder = [this, flush_error](const PathString& folder) {
+      if (flush_error != 0) return flush_error;
+      std::erase_if(pending_, [&](const Pending& p) { return std::filesystem::path(p.file).parent_path() == folder; });
+      return 0;
+    };
+    return steps;
+  }
+  void crash() {
+    for (const Pending& p : pending_) std::filesystem::rename(p.kept, p.file);
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    PathString file;
+    std::filesystem::path kept;
+  };
+  const test::TempFolder& stash_;
+  std::vector<Pending> pending_;
+};
+
+// A power cut right after the state is written: every file the state forgot must
+// be gone for good, or the next start finds an unknown file.
+TEST(RemoveDepartedFiles, NoFileComesBackThatTheStateForgot) {
+  for (const int flush_error : {0, 5}) {
+    SCOPED_TRACE(flush_error);
+    test::TempFolder game;
+    test::TempFolder stash;
+    game.write("bin/old.dll", "old");
+    game.write("bin/older.dll", "older");
+    game.write("Data/Gone.rk", "gone");
+    game.write("Data/Map.rk", "map");
+    UpdatedFolder folder;
+    folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+    for (const char* path : {"bin/old.dll", "bin/older.dll", "Data/Gone.rk", "Data/Map.rk"}) {
+      const std::optional<FileStat> stat = file_stat((game / path).native());
+      ASSERT_TRUE(stat) << path;
+      folder.state.files[fold_game_path(path)] = StateRecord{stat->size, static_cast<std::int64_t>(stat->last_write), hash_a};
+    }
+    const ManifestKeys keys(folder.entries);
+    test::RecordingView view;
+    Reporter reporter(view);
+    ForgetfulDisk disk(stash);
+
+    const KeptRecords kept = remove_departed_files(reporter, folder, keys, game.native(), false, disk.steps(flush_error));
+    keep_state_records(folder.state, keys, kept);
+    disk.crash();
+
+    for (const char* path : {"bin/old.dll", "bin/older.dll", "Data/Gone.rk"}) {
+      const bool on_disk = std::filesystem::exists(game / path);
+      EXPECT_EQ(on_disk, folder.state.files.count(fold_game_path(path)) == 1) << path;
+      EXPECT_EQ(on_disk, flush_error != 0) << path;
+    }
+    EXPECT_EQ(view.has_line_starting("Note: could not make the removals in "), flush_error != 0);
   }
 }
 
