@@ -95,6 +95,7 @@ GameFolderInspector::GameFolderInspector(PathString game_folder)
 GameFolderInspector::~GameFolderInspector() = default;
 
 std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manifest_path, std::string& error) {
+  obstacle_.reset();
   if (!is_safe_game_path(manifest_path)) {
     error = "the manifest names an unsafe path";
     return std::nullopt;
@@ -144,6 +145,7 @@ std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manif
         case detail::PathKind::folder:
           if (last) {
             error = narrow_ascii(path) + " is a folder where a file belongs";
+            obstacle_ = Obstacle{std::string(manifest_path), true};
             return std::nullopt;
           }
           seen_->folders.insert(path);
@@ -151,6 +153,7 @@ std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manif
         case detail::PathKind::file:
           if (!last) {
             error = narrow_ascii(path) + " is a file where a folder belongs";
+            obstacle_ = Obstacle{std::string(manifest_path.substr(0, slash)), false};
             return std::nullopt;
           }
           found.stat = stat;

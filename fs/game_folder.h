@@ -52,7 +52,18 @@ class GameFolderInspector {
 
   [[nodiscard]] std::optional<InspectedPath> inspect(std::string_view manifest_path, std::string& error);
 
+  // What stood in the way when the last inspection was refused because a file
+  // stands where a folder belongs or a folder where a file belongs: its manifest
+  // path (a leading part of the one inspected) and whether it is a folder. Empty
+  // after any other result.
+  struct Obstacle {
+    std::string path;
+    bool is_folder = false;
+  };
+  [[nodiscard]] const std::optional<Obstacle>& obstacle() const { return obstacle_; }
+
  private:
+  std::optional<Obstacle> obstacle_;
   struct Seen;
   PathString game_folder_;
   bool local_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "base/constants.h"
 #include "fs/game_folder.h"
@@ -12,6 +13,7 @@
 #include "update/download.h"
 #include "update/game_files.h"
 #include "update/launcher.h"
+#include "update/reshape.h"
 
 namespace vup {
 
@@ -81,7 +83,7 @@ Outcome verify_manifest(Reporter& reporter, std::string_view body, const std::ui
 
 Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFolder& folder,
                   std::vector<std::optional<FileStat>>& found) {
-  GameFolderInspector inspector(game_folder);
+  auto inspector = std::make_unique<GameFolderInspector>(game_folder);
   folder.local_paths.clear();
   folder.local_paths.reserve(folder.entries.size());
   found.clear();
@@ -94,7 +96,16 @@ Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFold
                                                      ": the updater keeps this name for its own files");
     }
     std::string error;
-    std::optional<InspectedPath> inspected = inspector.inspect(entry.path, error);
+    std::optional<InspectedPath> inspected = inspector->inspect(entry.path, error);
+    if (!inspected && inspector->obstacle()) {
+      // A release that turned a file into a folder, or a folder into a file: what
+      // the older one installed goes, when it is still just that.
+      if (!clear_obstacle(reporter, game_folder, *inspector->obstacle(), folder.state, folder.entries, error)) {
+        return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
+      }
+      inspector = std::make_unique<GameFolderInspector>(game_folder);
+      inspected = inspector->inspect(entry.path, error);
+    }
     if (!inspected) return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
     folder.local_paths.push_back(std::move(inspected->local));
     found.push_back(inspected->stat);

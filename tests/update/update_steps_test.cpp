@@ -101,6 +101,58 @@ TEST(MapPaths, ReportsTheFirstRefusalInManifestOrder) {
   }
 }
 
+// Release A installed what stands where release B puts a file or a folder.
+TEST(MapPaths, ClearsWhatAnOlderReleaseLeftInTheWay) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> disk;  // path, content
+    std::vector<const char*> recorded;                       // unchanged since installed
+    const char* changed;                                     // recorded, but changed since
+    const char* new_path;
+    const char* refusal;  // empty: cleared
+    std::vector<const char*> gone;
+  } cases[] = {
+      {"file to folder", {{"Data/Sky.rk", "sky"}, {"Data/Sea.rk", "sea"}}, {"Data/Sky.rk", "Data/Sea.rk"}, nullptr,
+       "Data/Sky.rk/part1.rk", "", {"Data/Sky.rk"}},
+      {"folder to file", {{"Music/Theme.rk", "t"}, {"Music/Extra/Loop.rk", "l"}},
+       {"Music/Theme.rk", "Music/Extra/Loop.rk"}, nullptr, "Music", "", {"Music"}},
+      {"a player's file", {{"Music/Theme.rk", "t"}, {"Music/mine.txt", "m"}}, {"Music/Theme.rk"}, nullptr, "Music",
+       " is a folder where a file belongs, and Music/mine.txt in it is not a file the updater installed. Move it "
+       "away, then run VelmoraUpdater again",
+       {}},
+      {"a changed file", {{"Data/Sky.rk", "sky"}}, {}, "Data/Sky.rk", "Data/Sky.rk/part1.rk",
+       " is a file where a folder belongs. Move it away, then run VelmoraUpdater again", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder game;
+    for (const auto& [path, content] : c.disk) game.write(path, content);
+    UpdatedFolder folder;
+    folder.entries.push_back({"Data/Sea.rk", 3, hash_a, false});
+    folder.entries.push_back({c.new_path, 3, hash_a, false});
+    for (const char* path : c.recorded) {
+      const std::optional<FileStat> stat = file_stat((game / path).native());
+      ASSERT_TRUE(stat);
+      folder.state.files[fold_game_path(path)] = StateRecord{stat->size, static_cast<std::int64_t>(stat->last_write), hash_a};
+    }
+    if (c.changed != nullptr) folder.state.files[fold_game_path(c.changed)] = StateRecord{99, 1, hash_a};
+    test::RecordingView view;
+    Reporter reporter(view);
+    std::vector<std::optional<FileStat>> found;
+    const Outcome outcome = map_paths(reporter, game.native(), folder, found);
+    if (*c.refusal == '\0') {
+      ASSERT_EQ(outcome.code, code_success) << outcome.message;
+      for (const char* path : c.gone) EXPECT_FALSE(std::filesystem::exists(game / path)) << path;
+      EXPECT_FALSE(found[1].has_value());
+      if (c.disk[1].first == std::string("Data/Sea.rk")) EXPECT_EQ(game.read("Data/Sea.rk"), "sea") << "listed: kept";
+    } else {
+      EXPECT_EQ(outcome.code, code_unsafe_location);
+      EXPECT_NE(outcome.message.find(c.refusal), std::string::npos) << outcome.message;
+      for (const auto& [path, content] : c.disk) EXPECT_EQ(game.read(path), content) << path;
+    }
+  }
+}
+
 // A disk that loses at a power cut every removal whose folder was not flushed: a
 // removed file waits in `stash` until its folder's flush, and crash() puts back
 // what is still waiting. The state is durable once written.
