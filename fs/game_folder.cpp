@@ -183,6 +183,25 @@ std::optional<PathString> inspect_game_path(const PathString& game_folder, std::
   return std::move(found->local);
 }
 
+std::optional<FileStat> adopt_other_spelling(const PathString& local) {
+  const std::size_t separator = local.find_last_of(path_separator);
+  if (separator == PathString::npos) return std::nullopt;
+  const PathString folder = local.substr(0, separator);
+  const PathString name = local.substr(separator + 1);
+  const std::string folded = fold_game_path(narrow_ascii(name));
+  detail::FolderListing listing;
+  if (listing.open(folder, false) != detail::ListingStart::opened) return std::nullopt;
+  detail::FolderEntry entry;
+  while (listing.next(entry) == detail::ListingStep::entry) {
+    if (entry.is_folder || entry.name == name) continue;
+    if (fold_game_path(narrow_ascii(entry.name)) != folded) continue;
+    const PathString other = folder + path_separator + entry.name;
+    if (!file_stat(other) || replace_file(other, local) != 0) return std::nullopt;
+    return file_stat(local);
+  }
+  return std::nullopt;
+}
+
 std::string spelled_game_path(const PathString& game_folder, std::string_view game_path) {
   std::string spelled;
   PathString folder = detail::scan_root(game_folder);

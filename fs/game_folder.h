@@ -74,6 +74,13 @@ class GameFolderInspector {
 [[nodiscard]] std::optional<PathString> inspect_game_path(const PathString& game_folder,
                                                           std::string_view manifest_path, std::string& error);
 
+// On a file system where letter case makes two names, one file under one
+// spelling, as on Windows: when no file `local` exists but its folder holds a file
+// whose name differs only in ASCII letter case, that file is renamed to `local`'s
+// spelling (durably) and its status is the result. Empty when there is none, or
+// the rename failed. Never called where names ignore case.
+[[nodiscard]] std::optional<FileStat> adopt_other_spelling(const PathString& local);
+
 // `game_path` as the game folder spells it: each part matched against what its
 // folder holds, ignoring ASCII letter case, an exact match first; a part without a
 // match, and everything after it, is kept as given. The state remembers paths in

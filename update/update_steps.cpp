@@ -107,6 +107,11 @@ Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFold
       inspected = inspector->inspect(entry.path, error);
     }
     if (!inspected) return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
+    if (case_sensitive_names && !inspected->stat) {
+      // A release that changed only the letter case of a name: the file takes the
+      // new spelling instead of staying beside the new one as a second file.
+      inspected->stat = adopt_other_spelling(inspected->local);
+    }
     folder.local_paths.push_back(std::move(inspected->local));
     found.push_back(inspected->stat);
   }

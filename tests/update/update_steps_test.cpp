@@ -1,6 +1,7 @@
 // Steps of the update run that need no server.
 #include "update/update_steps.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,6 +152,31 @@ TEST(MapPaths, ClearsWhatAnOlderReleaseLeftInTheWay) {
       for (const auto& [path, content] : c.disk) EXPECT_EQ(game.read(path), content) << path;
     }
   }
+}
+
+// Release A installed data/map.rk, release B lists Data/map.rk as Data/Map.rk: one
+// file under the new spelling, never two files, on a disk where case makes two names.
+TEST(MapPaths, AFileWhoseNameChangedOnlyInCaseTakesTheNewSpelling) {
+  if (!case_sensitive_names) GTEST_SKIP() << "names ignore case here";
+  test::TempFolder game;
+  game.write("Data/map.rk", "map");
+  game.write("Data/Other.RK", "other");
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+  folder.entries.push_back({"Data/Other.rk", 5, hash_a, false});
+  folder.entries.push_back({"Data/New.rk", 3, hash_a, false});
+  test::RecordingView view;
+  Reporter reporter(view);
+  std::vector<std::optional<FileStat>> found;
+  ASSERT_EQ(map_paths(reporter, game.native(), folder, found).code, code_success);
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(game / "Data")) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Map.rk", "Other.rk"}));
+  EXPECT_EQ(game.read("Data/Map.rk"), "map");
+  ASSERT_TRUE(found[0] && found[1]);
+  EXPECT_EQ(found[1]->size, 5u);
+  EXPECT_FALSE(found[2]);
 }
 
 // A disk that loses at a power cut every removal whose folder was not flushed: a
