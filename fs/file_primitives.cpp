@@ -19,4 +19,13 @@ bool write_file_atomically(const PathString& destination, const void* bytes, std
   return false;
 }
 
+std::optional<std::uint64_t> largest_file_on(std::string_view file_system) {
+  std::string name(file_system);
+  for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string_view fat : {"fat", "fat12", "fat16", "fat32", "vfat", "msdos", "fuse.fusefat"}) {
+    if (name == fat) return std::uint64_t{0xFFFFFFFF};
+  }
+  return std::nullopt;
+}
+
 }  // namespace vup

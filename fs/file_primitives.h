@@ -136,6 +136,15 @@ bool remove_empty_folder(const PathString& folder);
 // fails, with the platform's error code left for last_error_code().
 [[nodiscard]] std::optional<std::uint64_t> free_disk_space(const PathString& folder);
 
+// The name of the file system that holds `folder`, as the system calls it ("NTFS",
+// "FAT32", "exFAT" on Windows; "ext4", "vfat", "fuse.fusefat" on Linux); empty
+// when it cannot be told.
+[[nodiscard]] std::string file_system_name(const PathString& folder);
+
+// The largest file that a file system of that name can hold, when it has a limit
+// below what a manifest allows: 4 GiB - 1 byte for every kind of FAT.
+[[nodiscard]] std::optional<std::uint64_t> largest_file_on(std::string_view file_system);
+
 // The running executable's full path; empty on failure.
 [[nodiscard]] PathString program_path();
 // The folder of the running executable without a trailing separator; empty on failure.

@@ -230,6 +230,14 @@ std::optional<std::uint64_t> free_disk_space(const PathString& folder) {
   return available.QuadPart;
 }
 
+std::string file_system_name(const PathString& folder) {
+  std::vector<wchar_t> root(folder.size() + 2);
+  if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1)) return {};
+  return narrow_ascii(name);
+}
+
 PathString program_path() {
   // Long enough for any path the platform gives; a cut path would name the wrong file.
   std::vector<wchar_t> buffer(32768);

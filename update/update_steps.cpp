@@ -197,6 +197,22 @@ Outcome check_free_space(Reporter& reporter, const PathString& root, const Check
   return Outcome{};
 }
 
+Outcome check_file_sizes(Reporter& reporter, const std::vector<FileEntry>& entries, const CheckPlan& plan,
+                         std::string_view file_system) {
+  const std::optional<std::uint64_t> largest = largest_file_on(file_system);
+  if (!largest) return Outcome{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (plan.status[i] != to_download || entries[i].size <= *largest) continue;
+    return reporter.stop(code_write_failed,
+                         entries[i].path + " (" + megabytes_text(entries[i].size) + ") is larger than the " +
+                             std::string(file_system) + " file system of this drive can hold in one file (" +
+                             megabytes_text(*largest) +
+                             " at most). Move the game to a drive formatted as NTFS or exFAT, then run VelmoraUpdater "
+                             "again.");
+  }
+  return Outcome{};
+}
+
 namespace {
 
 // The folders a run made for its downloads. Unless the run gets through, those

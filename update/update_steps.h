@@ -89,6 +89,12 @@ struct CheckPlan {
 // margin, or when its free space cannot be read.
 [[nodiscard]] Outcome check_free_space(Reporter& reporter, const PathString& root, const CheckPlan& plan);
 
+// Stops the run, before anything is downloaded, when a planned file is larger
+// than the file system `file_system` (file_system_name of the game folder) can
+// hold in one file.
+[[nodiscard]] Outcome check_file_sizes(Reporter& reporter, const std::vector<quillfen::updater::FileEntry>& entries,
+                                       const CheckPlan& plan, std::string_view file_system);
+
 // Downloads every planned file in manifest order and records each in the state.
 // The launcher's entry, when `running_program` is that file, comes last and is
 // swapped in (see running_launcher_entry); `folder.launcher_replaced` then says so.

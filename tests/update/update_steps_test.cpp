@@ -145,7 +145,9 @@ TEST(MapPaths, ClearsWhatAnOlderReleaseLeftInTheWay) {
       ASSERT_EQ(outcome.code, code_success) << outcome.message;
       for (const char* path : c.gone) EXPECT_FALSE(std::filesystem::exists(game / path)) << path;
       EXPECT_FALSE(found[1].has_value());
-      if (c.disk[1].first == std::string("Data/Sea.rk")) EXPECT_EQ(game.read("Data/Sea.rk"), "sea") << "listed: kept";
+      if (c.disk[1].first == std::string("Data/Sea.rk")) {
+        EXPECT_EQ(game.read("Data/Sea.rk"), "sea") << "listed: kept";
+      }
     } else {
       EXPECT_EQ(outcome.code, code_unsafe_location);
       EXPECT_NE(outcome.message.find(c.refusal), std::string::npos) << outcome.message;
@@ -249,6 +251,39 @@ TEST(RemoveDepartedFiles, NoFileComesBackThatTheStateForgot) {
     }
     EXPECT_EQ(view.has_line_starting("Note: could not make the removals in "), flush_error != 0);
   }
+}
+
+// FAT32 holds at most 4 GiB - 1 byte in a file; a manifest may list 4 GiB.
+TEST(CheckFileSizes, RefusesBeforeDownloadingWhatTheFileSystemCannotHold) {
+  const std::uint64_t four_gib = 4294967296;
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Small.rk", 10, hash_a, false});
+  folder.entries.push_back({"Data/Movie.rk", four_gib, hash_a, false});
+  folder.entries.push_back({"Data/Edge.rk", four_gib - 1, hash_a, false});
+  CheckPlan plan;
+  plan.status = {to_download, to_download, to_download};
+  test::RecordingView view;
+  Reporter reporter(view);
+  for (const char* fat : {"FAT32", "vfat", "fuse.fusefat", "FAT"}) {
+    SCOPED_TRACE(fat);
+    const Outcome refused = check_file_sizes(reporter, folder.entries, plan, fat);
+    EXPECT_EQ(refused.code, code_write_failed);
+    EXPECT_EQ(refused.message.rfind("Data/Movie.rk (4096.0 MB) is larger than the " + std::string(fat) +
+                                        " file system of this drive can hold in one file",
+                                    0),
+              0u)
+        << refused.message;
+  }
+  for (const char* roomy : {"NTFS", "exFAT", "ext4", ""}) {
+    EXPECT_EQ(check_file_sizes(reporter, folder.entries, plan, roomy).code, code_success) << roomy;
+  }
+  plan.status[1] = up_to_date;  // already there: nothing to write
+  EXPECT_EQ(check_file_sizes(reporter, folder.entries, plan, "FAT32").code, code_success);
+}
+
+TEST(FileSystemName, NamesTheFileSystemOfAFolder) {
+  test::TempFolder folder;
+  EXPECT_FALSE(file_system_name(long_folder_path(folder.native())).empty());
 }
 
 TEST(CheckFreeSpace, SaysWhenTheQueryFailed) {
