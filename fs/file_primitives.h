@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fs/platform_path.h"
+#include "fs/retry_while_held.h"
 #include "fs/unique_file.h"
 #include "fs/write_refusal.h"
 
@@ -114,11 +115,13 @@ void remove_file(const PathString& path);
 [[nodiscard]] bool is_in_use_error(int error);
 
 // Writes `destination` + ".tmp", flushes it and moves it over `destination`,
-// waiting up to about 10 s while another program holds either file, and reading
-// `stop` (when given) during that wait. On any failure, a stop included, the
-// temporary file is gone and `destination` is untouched.
+// waiting up to `held_wait_ms` (about 10 s unless told) while another program
+// holds either file, and reading `stop` (when given) during that wait; 0 tries
+// once, for a caller that must not wait (the window's thread). On any failure, a
+// stop included, the temporary file is gone and `destination` is untouched.
 [[nodiscard]] bool write_file_atomically(const PathString& destination, const void* bytes, std::uint32_t count,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const std::atomic<bool>* stop = nullptr,
+                                         int held_wait_ms = held_file_wait_ms);
 
 // Creates every missing folder between `game_folder` and the file `full_path`
 // below it (neither the game folder nor the file itself), and appends to `created`

@@ -153,6 +153,8 @@ int last_error_code() { return static_cast<int>(GetLastError()); }
 // these is one the updater owns (a game file, a backup, its own small files), so
 // the attribute a disc or a backup left on it is cleared first.
 void remove_file(const PathString& path) {
+  // One query for a file that is not there, as most stale names are not.
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   make_writable(path);
   DeleteFileW(path.c_str());
 }

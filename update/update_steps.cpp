@@ -12,6 +12,7 @@
 #include "update/disk_refusal.h"
 #include "update/download.h"
 #include "update/game_files.h"
+#include "update/keep_awake.h"
 #include "update/launcher.h"
 #include "update/reshape.h"
 
@@ -107,6 +108,8 @@ Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFold
       inspected = inspector->inspect(entry.path, error);
     }
     if (!inspected) return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
+    // What a killed run left behind, whether or not this file is downloaded again.
+    remove_file(inspected->local + widen_bytes(download_suffix));
     if (case_sensitive_names && !inspected->stat) {
       // A release that changed only the letter case of a name: the file takes the
       // new spelling instead of staying beside the new one as a second file.
@@ -240,6 +243,7 @@ class CreatedFolders {
 Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>& stop, UpdatedFolder& folder,
                          const ManifestKeys& keys, const CheckPlan& plan, const PathString& game_folder,
                          const PathString& running_program) {
+  const KeepAwake awake;
   CreatedFolders created;
   DownloadProgress progress;
   progress.file_count = plan.download_count;

@@ -63,6 +63,20 @@ HANDLE open_as_scanner(const fs::path& file) {
                      nullptr);
 }
 
+TEST(WriteFileAtomically, WithoutAWaitTriesOnce) {
+  TempFolder folder;
+  const fs::path destination = folder.path() / "VelmoraUpdater.installing";
+  write_bytes(destination, "old");
+  HANDLE held = open_as_scanner(destination);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vup::write_file_atomically(destination.native(), "new", 3, nullptr, 0));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  CloseHandle(held);
+  EXPECT_EQ(read_bytes(destination), "old");
+  EXPECT_FALSE(fs::exists(folder.path() / "VelmoraUpdater.installing.tmp"));
+}
+
 TEST(WriteFileAtomically, WaitsForADestinationHeldForAMoment) {
   TempFolder folder;
   const fs::path destination = folder.path() / "state.json";

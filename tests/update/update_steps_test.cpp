@@ -181,6 +181,27 @@ TEST(MapPaths, AFileWhoseNameChangedOnlyInCaseTakesTheNewSpelling) {
   EXPECT_FALSE(found[2]);
 }
 
+// A killed run left a partial download; the next run removes it even when the file
+// itself needs nothing.
+TEST(MapPaths, RemovesStaleDownloads) {
+  test::TempFolder game;
+  game.write("Data/Map.rk", "map");
+  game.write("Data/Map.rk.vup-part", "ma");
+  game.write("Data/New.rk.vup-part", "n");
+  game.write("Data/Mine.txt.vup-part", "not an entry");
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+  folder.entries.push_back({"Data/New.rk", 3, hash_a, false});
+  test::RecordingView view;
+  Reporter reporter(view);
+  std::vector<std::optional<FileStat>> found;
+  ASSERT_EQ(map_paths(reporter, game.native(), folder, found).code, code_success);
+  EXPECT_FALSE(std::filesystem::exists(game / "Data/Map.rk.vup-part"));
+  EXPECT_FALSE(std::filesystem::exists(game / "Data/New.rk.vup-part"));
+  EXPECT_TRUE(std::filesystem::exists(game / "Data/Mine.txt.vup-part"));
+  EXPECT_EQ(game.read("Data/Map.rk"), "map");
+}
+
 // A disk that loses at a power cut every removal whose folder was not flushed: a
 // removed file waits in `stash` until its folder's flush, and crash() puts back
 // what is still waiting. The state is durable once written.
