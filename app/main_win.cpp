@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/instance_mutex_win.h"
 #include "app/program_environment_win.h"
+#include "fs/system_dlls.h"
 #include "app/program_settings.h"
 #include "app/second_start_win.h"
 #include "app/window_win.h"
@@ -79,6 +80,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   // can drop a DLL). Windows 8 and later accept the flag. All but kernel32 and msvcrt
   // are delay-loaded, so none is loaded before this line.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Wine's WinHTTP loads these by name with a search of its own: the system's
+  // copies, loaded first, are the ones it then gets.
+  vup::load_system_dlls();
   const bool install_mode = read_install_mode();
 
   // Another updater holds this session: its window comes forward instead, or the

@@ -19,6 +19,8 @@ inline constexpr char options_file_name[] = "quillfen.ini";
 // Appended to a file's name while its new content is written.
 inline constexpr char temporary_suffix[] = ".tmp";
 inline constexpr char download_suffix[] = ".vup-part";
+// Where a removed game file waits for its deletion on Windows (delete_game_file).
+inline constexpr char removal_suffix[] = ".vup-gone";
 // Where the running launcher goes aside while a new one takes its name:
 // "VelmoraUpdater.exe.old", or while a copy still runs from that one (it can be
 // neither replaced nor deleted until that copy has ended) "VelmoraUpdater.exe.1.old"

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "fs/platform_path.h"
+#include "fs/retry_while_held.h"
 #include "fs/unique_file.h"
+#include "fs/write_refusal.h"
 
 namespace vup {
 
@@ -81,6 +83,19 @@ void remove_file(const PathString& path);
 // Deletes a file; 0 on success, else the platform's error code.
 [[nodiscard]] int delete_file(const PathString& path);
 
+// Deletes a game file so that, once flush_folder has run on its folder, the
+// deletion survives a power cut: on Windows, which has no way to flush a folder,
+// the file first moves aside to `path` + ".vup-gone" with write-through, as a
+// replacement does, and is then deleted; on POSIX it is unlinked. 0 on success
+// (the name is gone), else the platform's error code.
+[[nodiscard]] int delete_game_file(const PathString& path);
+
+// Makes the names created, renamed or removed in `folder` durable: fsync of the
+// folder on POSIX (0 also where the file system cannot sync a folder); on Windows
+// 0 at once, where the moves that need it are written through instead. Else the
+// platform's error code.
+[[nodiscard]] int flush_folder(const PathString& folder);
+
 // Moves `source` over `destination`, replacing it, and returns once the move is on
 // the disk. 0 on success, else the platform's error code (see is_in_use_error).
 // Once the move has happened the result is 0, even if making it durable afterwards
@@ -94,19 +109,24 @@ void remove_file(const PathString& path);
 
 // True when a failed move's error code says that another program holds one of the
 // files: a sharing violation (32) or access denied (5) on Windows; never on POSIX,
-// where an open file does not keep a rename from happening.
+// where an open file does not keep a rename from happening. On Windows
+// replace_file and delete_file clear a read-only attribute first, and give 6009
+// instead of 5 for a file that stays read-only, which is not held.
 [[nodiscard]] bool is_in_use_error(int error);
 
 // Writes `destination` + ".tmp", flushes it and moves it over `destination`,
-// waiting up to about 10 s while another program holds either file, and reading
-// `stop` (when given) during that wait. On any failure, a stop included, the
-// temporary file is gone and `destination` is untouched.
+// waiting up to `held_wait_ms` (about 10 s unless told) while another program
+// holds either file, and reading `stop` (when given) during that wait; 0 tries
+// once, for a caller that must not wait (the window's thread). On any failure, a
+// stop included, the temporary file is gone and `destination` is untouched.
 [[nodiscard]] bool write_file_atomically(const PathString& destination, const void* bytes, std::uint32_t count,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const std::atomic<bool>* stop = nullptr,
+                                         int held_wait_ms = held_file_wait_ms);
 
 // Creates every missing folder between `game_folder` and the file `full_path`
 // below it (neither the game folder nor the file itself), and appends to `created`
-// (when given) each folder it made, outermost first. On failure the platform's
+// (when given) each folder it made, outermost first. The folder that holds each
+// new one is flushed (flush_folder), so a new folder survives a power cut. On failure the platform's
 // error code is left for last_error_code().
 [[nodiscard]] bool create_parent_folders(const PathString& game_folder, const PathString& full_path,
                                          std::vector<PathString>* created = nullptr);
@@ -118,6 +138,15 @@ bool remove_empty_folder(const PathString& folder);
 // Bytes available to this user on the volume of `folder`; empty when the query
 // fails, with the platform's error code left for last_error_code().
 [[nodiscard]] std::optional<std::uint64_t> free_disk_space(const PathString& folder);
+
+// The name of the file system that holds `folder`, as the system calls it ("NTFS",
+// "FAT32", "exFAT" on Windows; "ext4", "vfat", "fuse.fusefat" on Linux); empty
+// when it cannot be told.
+[[nodiscard]] std::string file_system_name(const PathString& folder);
+
+// The largest file that a file system of that name can hold, when it has a limit
+// below what a manifest allows: 4 GiB - 1 byte for every kind of FAT.
+[[nodiscard]] std::optional<std::uint64_t> largest_file_on(std::string_view file_system);
 
 // The running executable's full path; empty on failure.
 [[nodiscard]] PathString program_path();

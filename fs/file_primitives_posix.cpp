@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "fs/digest_text.h"
@@ -196,6 +198,15 @@ void remove_file(const PathString& path) { (void)::unlink(path.c_str()); }
 
 int delete_file(const PathString& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int delete_game_file(const PathString& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int flush_folder(const PathString& folder) {
+  const UniqueFile fd(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return errno;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
 int replace_file(const PathString& source, const PathString& destination) {
   {
     // The content must be on the disk before the name points at it.
@@ -249,6 +260,10 @@ bool create_parent_folders(const PathString& game_folder, const PathString& full
     const PathString folder = full_path.substr(0, slash);
     if (::mkdir(folder.c_str(), 0777) == 0) {
       if (created != nullptr) created->push_back(folder);
+      if (const int error = flush_folder(parent_of(folder)); error != 0) {
+        errno = error;
+        return false;
+      }
     } else if (errno != EEXIST) {
       return false;
     }
@@ -262,6 +277,57 @@ std::optional<std::uint64_t> free_disk_space(const PathString& folder) {
   struct statvfs info {};
   if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+namespace {
+
+// A mount point as /proc/self/mounts writes it: space, tab, newline and backslash
+// as three octal digits after a backslash.
+std::string unescape_mount_field(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string digits = field.substr(i + 1, 3);
+      if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
+        text.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
+        i += 3;
+        continue;
+      }
+    }
+    text.push_back(field[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string file_system_name(const PathString& folder) {
+  // The type of the mount whose point is the longest leading part of the folder.
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return {};
+  const std::string path = resolved;
+  std::string mounts;
+  if (read_whole_file("/proc/self/mounts", 16 * 1048576, mounts) != read_ok) return {};
+  std::string best_type;
+  std::size_t best_length = 0;
+  std::size_t start = 0;
+  while (start < mounts.size()) {
+    std::size_t end = mounts.find('\n', start);
+    if (end == std::string::npos) end = mounts.size();
+    const std::string line = mounts.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find(' ');
+    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    const std::size_t third = second == std::string::npos ? second : line.find(' ', second + 1);
+    if (third == std::string::npos) continue;
+    const std::string point = unescape_mount_field(line.substr(first + 1, second - first - 1));
+    const bool covers = point == "/" || path == point || path.compare(0, point.size() + 1, point + "/") == 0;
+    if (covers && point.size() >= best_length) {
+      best_length = point.size();
+      best_type = line.substr(second + 1, third - second - 1);
+    }
+  }
+  return best_type;
 }
 
 PathString program_path() {

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "base/constants.h"
 #include "fs/digest_text.h"
 #include "fs/file_primitives.h"
+#include "fs/write_refusal.h"
 
 namespace vup {
 namespace {
@@ -14,6 +16,19 @@ constexpr DWORD max_piece = 1073741824;  // 1 GiB per write or hash update
 constexpr DWORD hash_buffer_size = 1048576;
 constexpr DWORD read_chunk_size = 65536;
 constexpr DWORD replace_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+std::optional<std::uint32_t> attributes_of(const PathString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+// The error of a failed replace or delete of `path`, read at once: access denied
+// on a file that is still read-only says so instead of passing for a held file.
+int refused(const PathString& path) {
+  const int error = static_cast<int>(GetLastError());
+  return refine_access_denied(error, attributes_of(path));
+}
 
 }  // namespace
 
@@ -99,6 +114,7 @@ bool OutputFile::create(const PathString& path) {
   // A link someone left at this name is deleted, not followed; CREATE_NEW with
   // FILE_FLAG_OPEN_REPARSE_POINT then refuses whatever is put back in between
   // (or could not be deleted) instead of opening it.
+  make_writable(path);
   DeleteFileW(path.c_str());
   file_ = UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -133,27 +149,61 @@ bool OutputFile::is_open() const { return file_.valid(); }
 
 int last_error_code() { return static_cast<int>(GetLastError()); }
 
-void remove_file(const PathString& path) { DeleteFileW(path.c_str()); }
-
-int delete_file(const PathString& path) {
-  return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
+// Windows refuses to replace or delete a read-only file; every file handed to
+// these is one the updater owns (a game file, a backup, its own small files), so
+// the attribute a disc or a backup left on it is cleared first.
+void remove_file(const PathString& path) {
+  // One query for a file that is not there, as most stale names are not.
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  make_writable(path);
+  DeleteFileW(path.c_str());
 }
 
+int delete_file(const PathString& path) {
+  make_writable(path);
+  return DeleteFileW(path.c_str()) ? 0 : refused(path);
+}
+
+int delete_game_file(const PathString& path) {
+  make_writable(path);
+  const PathString aside = path + widen_bytes(removal_suffix);
+  make_writable(aside);
+  DeleteFileW(aside.c_str());
+  if (!MoveFileExW(path.c_str(), aside.c_str(), replace_flags)) return refused(path);
+  // The name is durably gone; a file aside that cannot be deleted now (a scanner
+  // holds it) is no game file and goes with the next stale-file cleanup.
+  DeleteFileW(aside.c_str());
+  return 0;
+}
+
+int flush_folder(const PathString&) { return 0; }
+
 int replace_file(const PathString& source, const PathString& destination) {
+  make_writable(destination);
   if (MoveFileExW(source.c_str(), destination.c_str(), replace_flags)) return 0;
-  return static_cast<int>(GetLastError());
+  return refused(destination);
 }
 
 int copy_file(const PathString& source, const PathString& destination) {
   // CopyFileW removes a copy it could not finish.
   if (!CopyFileW(source.c_str(), destination.c_str(), TRUE)) return static_cast<int>(GetLastError());
-  const UniqueFile copy(CreateFileW(destination.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (copy.valid()) (void)FlushFileBuffers(copy.get());
-  return 0;
+  // A copy that is not on the disk is no copy: it goes, and the caller hears why.
+  // A read-only source gives a read-only copy, which could not be opened to flush.
+  make_writable(destination);
+  int error = 0;
+  {
+    const UniqueFile copy(CreateFileW(destination.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy.valid() || !FlushFileBuffers(copy.get())) error = static_cast<int>(GetLastError());
+  }
+  if (error != 0) {
+    make_writable(destination);
+    DeleteFileW(destination.c_str());
+  }
+  return error;
 }
 
-bool is_in_use_error(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+bool is_in_use_error(int error) { return classify_windows_error(error) == WriteRefusal::held; }
 
 bool create_parent_folders(const PathString& game_folder, const PathString& full_path,
                            std::vector<PathString>* created) {
@@ -180,6 +230,14 @@ std::optional<std::uint64_t> free_disk_space(const PathString& folder) {
   ULARGE_INTEGER available{};
   if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
   return available.QuadPart;
+}
+
+std::string file_system_name(const PathString& folder) {
+  std::vector<wchar_t> root(folder.size() + 2);
+  if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1)) return {};
+  return narrow_ascii(name);
 }
 
 PathString program_path() {

@@ -139,6 +139,7 @@ bool part_may_stand(detail::PathKind kind, const PathString& path, bool last, in
 }  // namespace
 
 std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manifest_path, std::string& error) {
+  obstacle_.reset();
   if (std::string refusal = refusal_before_inspecting(manifest_path, local_); !refusal.empty()) {
     error = std::move(refusal);
     return std::nullopt;
@@ -166,7 +167,12 @@ std::optional<InspectedPath> GameFolderInspector::inspect(std::string_view manif
       int code = 0;
       FileStat stat;
       const detail::PathKind kind = seen_->queries.query(path, code, stat);
-      if (!part_may_stand(kind, path, last, code, error)) return std::nullopt;
+      if (!part_may_stand(kind, path, last, code, error)) {
+        // A file or a folder of the wrong kind may be one an older release left there.
+        if (kind == detail::PathKind::folder) obstacle_ = Obstacle{std::string(manifest_path), true};
+        if (kind == detail::PathKind::file) obstacle_ = Obstacle{std::string(manifest_path.substr(0, slash)), false};
+        return std::nullopt;
+      }
       if (kind == detail::PathKind::missing) {
         // The rest of the way does not exist yet; there is nothing below to examine.
         checking = false;
@@ -197,6 +203,25 @@ std::optional<PathString> inspect_game_path(const PathString& game_folder, std::
   std::optional<InspectedPath> found = inspector.inspect(manifest_path, error);
   if (!found) return std::nullopt;
   return std::move(found->local);
+}
+
+std::optional<FileStat> adopt_other_spelling(const PathString& local) {
+  const std::size_t separator = local.find_last_of(path_separator);
+  if (separator == PathString::npos) return std::nullopt;
+  const PathString folder = local.substr(0, separator);
+  const PathString name = local.substr(separator + 1);
+  const std::string folded = fold_game_path(narrow_ascii(name));
+  detail::FolderListing listing;
+  if (listing.open(folder, false) != detail::ListingStart::opened) return std::nullopt;
+  detail::FolderEntry entry;
+  while (listing.next(entry) == detail::ListingStep::entry) {
+    if (entry.is_folder || entry.name == name) continue;
+    if (fold_game_path(narrow_ascii(entry.name)) != folded) continue;
+    const PathString other = folder + path_separator + entry.name;
+    if (!file_stat(other) || replace_file(other, local) != 0) return std::nullopt;
+    return file_stat(local);
+  }
+  return std::nullopt;
 }
 
 std::string spelled_game_path(const PathString& game_folder, std::string_view game_path) {

@@ -52,7 +52,18 @@ class GameFolderInspector {
 
   [[nodiscard]] std::optional<InspectedPath> inspect(std::string_view manifest_path, std::string& error);
 
+  // What stood in the way when the last inspection was refused because a file
+  // stands where a folder belongs or a folder where a file belongs: its manifest
+  // path (a leading part of the one inspected) and whether it is a folder. Empty
+  // after any other result.
+  struct Obstacle {
+    std::string path;
+    bool is_folder = false;
+  };
+  [[nodiscard]] const std::optional<Obstacle>& obstacle() const { return obstacle_; }
+
  private:
+  std::optional<Obstacle> obstacle_;
   struct Seen;
   PathString game_folder_;
   bool local_;
@@ -62,6 +73,13 @@ class GameFolderInspector {
 // One inspection on its own: the local path of `manifest_path` in `game_folder`.
 [[nodiscard]] std::optional<PathString> inspect_game_path(const PathString& game_folder,
                                                           std::string_view manifest_path, std::string& error);
+
+// On a file system where letter case makes two names, one file under one
+// spelling, as on Windows: when no file `local` exists but its folder holds a file
+// whose name differs only in ASCII letter case, that file is renamed to `local`'s
+// spelling (durably) and its status is the result. Empty when there is none, or
+// the rename failed. Never called where names ignore case.
+[[nodiscard]] std::optional<FileStat> adopt_other_spelling(const PathString& local);
 
 // `game_path` as the game folder spells it: each part matched against what its
 // folder holds, ignoring ASCII letter case, an exact match first; a part without a

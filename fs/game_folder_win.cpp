@@ -4,15 +4,16 @@
 
 #include "fs/game_folder_platform.h"
 #include "fs/path_rules.h"
+#include "fs/reparse_point.h"
 
 namespace vup::detail {
 namespace {
 
 void take_entry(const WIN32_FIND_DATAW& data, FolderEntry& entry) {
   entry.name = data.cFileName;
-  // A junction or a linked folder is listed, never entered.
-  entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                    (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  // A junction or a linked folder is listed, never entered; a compressed or cloud
+  // folder is an ordinary one. The find data carries the reparse tag.
+  entry.is_folder = entry_nature(data.dwFileAttributes, data.dwReserved0) == EntryNature::folder;
 }
 
 }  // namespace
@@ -82,8 +83,27 @@ PathKind PathQueries::query(const PathString& path, int& code, FileStat& stat) {
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::missing;
     return PathKind::failed;
   }
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
+  DWORD tag = 0;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Only the find data tells which kind of reparse point this is.
+    WIN32_FIND_DATAW found{};
+    const HANDLE find =
+        FindFirstFileExW((long_prefix + path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+      code = static_cast<int>(GetLastError());
+      return PathKind::failed;
+    }
+    FindClose(find);
+    tag = found.dwReserved0;
+  }
+  switch (entry_nature(data.dwFileAttributes, tag)) {
+    case EntryNature::link:
+      return PathKind::link;
+    case EntryNature::folder:
+      return PathKind::folder;
+    case EntryNature::file:
+      break;
+  }
   // The same numbers as file_stat gives.
   stat.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   stat.last_write = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |

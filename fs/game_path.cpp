@@ -71,12 +71,13 @@ bool is_updater_owned_path(std::string_view path) {
     if (top == name) return true;
   }
   if (is_launcher_backup_name(top)) return true;
-  constexpr std::string_view part = download_suffix;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = folded.find('/', start);
     const std::size_t end = slash == std::string::npos ? folded.size() : slash;
-    if (end - start >= part.size() && folded.compare(end - part.size(), part.size(), part) == 0) return true;
+    for (const std::string_view part : {std::string_view(download_suffix), std::string_view(removal_suffix)}) {
+      if (end - start >= part.size() && folded.compare(end - part.size(), part.size(), part) == 0) return true;
+    }
     if (slash == std::string::npos) return false;
     start = slash + 1;
   }

@@ -26,7 +26,7 @@ inline constexpr std::size_t max_game_path_segment = 100;
 // updater keeps for its own files: the state file, the install marker, their
 // ".tmp" neighbours and the launcher's backups at the top of the game folder (as a
 // file or as the first folder of a longer path), or a name with any part ending in
-// ".vup-part", where downloads wait. A game file there would be overwritten or
+// ".vup-part", where downloads wait, or ".vup-gone", where removed files wait. A game file there would be overwritten or
 // deleted by the updater. The launcher's own name is not one of them.
 [[nodiscard]] bool is_updater_owned_path(std::string_view path);
 

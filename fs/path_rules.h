@@ -48,5 +48,7 @@ template <class Char>
 [[nodiscard]] PathString join_path(const PathString& folder, PathView name);
 // The same for a name in ASCII (a game path's part, a fixed file name).
 [[nodiscard]] PathString child_path(const PathString& folder, std::string_view name);
+// The folder that holds `path` (everything before its last separator).
+[[nodiscard]] PathString parent_folder(const PathString& path);
 
 }  // namespace vup

@@ -9,10 +9,13 @@ namespace vup {
 #ifdef _WIN32
 using PathChar = wchar_t;
 inline constexpr PathChar path_separator = L'\\';
+// Whether two names that differ only in letter case name two files.
+inline constexpr bool case_sensitive_names = false;
 #define VUP_PATH(text) L##text
 #else
 using PathChar = char;
 inline constexpr PathChar path_separator = '/';
+inline constexpr bool case_sensitive_names = true;
 #define VUP_PATH(text) text
 #endif
 

@@ -33,9 +33,10 @@ bool pause_unless_stopped(int milliseconds, const std::atomic<bool>* stop) {
 }
 
 RetriedMove replace_file_when_free(const PathString& source, const PathString& destination,
-                                   const std::atomic<bool>* stop) {
+                                   const std::atomic<bool>* stop, int longest_wait_ms) {
   return retry_while_held([&] { return replace_file(source, destination); }, is_in_use_error,
-                          [stop](int milliseconds) { return pause_unless_stopped(milliseconds, stop); });
+                          [stop](int milliseconds) { return pause_unless_stopped(milliseconds, stop); },
+                          longest_wait_ms);
 }
 
 }  // namespace vup

@@ -43,6 +43,6 @@ using PauseFunction = std::function<bool(int milliseconds)>;
 // replace_file, waiting while another program holds the source or the
 // destination (is_in_use_error), reading `stop` at least every 100 ms.
 [[nodiscard]] RetriedMove replace_file_when_free(const PathString& source, const PathString& destination,
-                                                 const std::atomic<bool>* stop);
+                                                 const std::atomic<bool>* stop, int longest_wait_ms = held_file_wait_ms);
 
 }  // namespace vup

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fs/path_rules.h"
+#include "fs/reparse_point.h"
 #include "fs/utf8_path.h"
 #include "install/folder_probe.h"
 
@@ -57,10 +58,15 @@ PathKind path_kind(const PathString& path) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::missing : PathKind::other;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return PathKind::directory;
+  DWORD tag = 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A compressed or cloud folder is a folder; only the find data names the tag.
+    WIN32_FIND_DATAW data{};
+    FindHandle find(FindFirstFileExW(long_form(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!find.valid()) return PathKind::other;
+    tag = data.dwReserved0;
   }
-  return PathKind::other;
+  return entry_nature(attributes, tag) == EntryNature::folder ? PathKind::directory : PathKind::other;
 }
 
 

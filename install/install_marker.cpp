@@ -89,7 +89,10 @@ std::optional<GameOptions> read_marker_held_options(const PathString& folder) {
 bool write_install_marker(const PathString& folder, const std::optional<GameOptions>& held,
                           const std::function<void(std::string_view)>& log) {
   const std::string content = install_marker_content(path_to_utf8(folder), held);
-  if (write_file_atomically(install_marker_path(folder), content.data(), static_cast<std::uint32_t>(content.size()))) {
+  // Written on the window's thread: one try, never the wait for a held file that
+  // would freeze the window. A marker that is not written is only logged.
+  if (write_file_atomically(install_marker_path(folder), content.data(), static_cast<std::uint32_t>(content.size()),
+                            nullptr, /*held_wait_ms=*/0)) {
     return true;
   }
   const std::string_view line = "install: could not write the install marker";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fs/file_primitives.h"
+#include "update/disk_refusal.h"
 #include "update/game_files.h"
 
 namespace vup {
@@ -24,13 +25,15 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
     OutputFile file;
     if (!file.create(temporary)) {
       const int error = last_error_code();
-      return reporter.stop(code_write_failed,
-                           "cannot create " + display_path(temporary) + " (error " + std::to_string(error) + ")");
+      return stop_with(reporter, create_refused(display_path(parent_folder(temporary)), error,
+                                                classify_create_error(error), controlled_folder_access_on(),
+                                                "cannot create " + display_path(temporary)));
     }
 
     Sha256 hash;
     bool stopped = false;
     bool write_failed = false;
+    int write_error = 0;
     progress.file_bytes = 0;
     const DataSink sink = [&](const std::uint8_t* bytes, std::uint32_t count) {
       if (stop.load()) {
@@ -40,6 +43,7 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
       hash.update(bytes, count);
       if (!file.write_all(bytes, count)) {
         write_failed = true;
+        write_error = last_error_code();
         return false;
       }
       progress.file_bytes += count;
@@ -74,7 +78,8 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
     }
     if (write_failed) {
       discard();
-      return reporter.stop(code_write_failed, "cannot write to the disk (is it full?)");
+      return stop_with(reporter, write_refused(entry.path, write_error, classify_create_error(write_error),
+                                               controlled_folder_access_on()));
     }
 
     std::string error;
@@ -87,6 +92,13 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
               std::to_string(entry.size) + ")";
       cause = Cause::damaged_file;
     } else if (!file.flush_and_close()) {
+      // Security software that finds the file infected refuses its flush; another
+      // download would only meet the same.
+      const int flush_error = last_error_code();
+      if (classify_write_error(flush_error) == WriteRefusal::security_software) {
+        discard();
+        return stop_with(reporter, removed_by_security_software(entry.path, flush_error));
+      }
       error = "cannot flush the file to the disk";
     } else if (hash.finish_hex() != std::optional<std::string>(entry.sha256)) {
       error = "the file arrived damaged (its hash does not match the manifest)";
@@ -106,16 +118,16 @@ Outcome download_file(Reporter& reporter, Http& http, const quillfen::updater::F
         return pause_unless_stopped(milliseconds, &stop);
       };
       const RetriedMove placed = place(temporary, destination, pause);
-      if (placed.error == 0) return Outcome{};
+      if (placed.error == 0) {
+        // Security software may take a checked file away the moment it has its
+        // name; the run says so rather than download it again.
+        if (!file_stat(destination)) return stop_with(reporter, removed_by_security_software(entry.path, 0));
+        return Outcome{};
+      }
       if (!placed.keep_source) remove_file(temporary);
       if (placed.stopped) return reporter.stop(code_stopped, update_stopped_message);
-      if (is_in_use_error(placed.error)) {
-        return reporter.stop(code_in_use, in_use_message.empty()
-                                              ? entry.path + " is in use. Close the game and run VelmoraUpdater again."
-                                              : std::string(in_use_message));
-      }
-      return reporter.stop(code_write_failed,
-                           "cannot replace " + entry.path + " (error " + std::to_string(placed.error) + ")");
+      return stop_with(reporter, placement_refused(entry.path, placed.error, classify_write_error(placed.error),
+                                                   in_use_message));
     }
 
     discard();

@@ -62,6 +62,12 @@ Outcome run_update_impl(Reporter& reporter, const std::atomic<bool>& stop, Updat
 
   // Check the space and download.
   if (Outcome space = check_free_space(reporter, paths.root, plan); space.code != code_success) return space;
+  if (plan.download_count != 0) {
+    if (Outcome sizes = check_file_sizes(reporter, folder.entries, plan, file_system_name(paths.root));
+        sizes.code != code_success) {
+      return sizes;
+    }
+  }
   if (Outcome downloaded = download_planned(reporter, http, stop, folder, keys, plan, game_folder,
                                                    settings.running_program, body);
       downloaded.code != code_success) {

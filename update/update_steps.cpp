@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "base/constants.h"
 #include "fs/game_folder.h"
 #include "fs/game_path.h"
 #include "manifest/envelope.h"
+#include "update/disk_refusal.h"
 #include "update/download.h"
 #include "update/game_files.h"
+#include "update/keep_awake.h"
 #include "update/launcher.h"
+#include "update/reshape.h"
 #include "update/successor_check.h"
 
 namespace vup {
@@ -85,7 +90,7 @@ Outcome verify_manifest(Reporter& reporter, std::string_view body,
 
 Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFolder& folder,
                   std::vector<std::optional<FileStat>>& found) {
-  GameFolderInspector inspector(game_folder);
+  auto inspector = std::make_unique<GameFolderInspector>(game_folder);
   folder.local_paths.clear();
   folder.local_paths.reserve(folder.entries.size());
   found.clear();
@@ -98,8 +103,24 @@ Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFold
                                                      ": the updater keeps this name for its own files");
     }
     std::string error;
-    std::optional<InspectedPath> inspected = inspector.inspect(entry.path, error);
+    std::optional<InspectedPath> inspected = inspector->inspect(entry.path, error);
+    if (!inspected && inspector->obstacle()) {
+      // A release that turned a file into a folder, or a folder into a file: what
+      // the older one installed goes, when it is still just that.
+      if (!clear_obstacle(reporter, game_folder, *inspector->obstacle(), folder.state, folder.entries, error)) {
+        return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
+      }
+      inspector = std::make_unique<GameFolderInspector>(game_folder);
+      inspected = inspector->inspect(entry.path, error);
+    }
     if (!inspected) return reporter.stop(code_unsafe_location, "unsafe file location for " + entry.path + ": " + error);
+    // What a killed run left behind, whether or not this file is downloaded again.
+    remove_file(inspected->local + widen_bytes(download_suffix));
+    if (case_sensitive_names && !inspected->stat) {
+      // A release that changed only the letter case of a name: the file takes the
+      // new spelling instead of staying beside the new one as a second file.
+      inspected->stat = adopt_other_spelling(inspected->local);
+    }
     folder.local_paths.push_back(std::move(inspected->local));
     found.push_back(inspected->stat);
   }
@@ -185,6 +206,22 @@ Outcome check_free_space(Reporter& reporter, const PathString& root, const Check
   return Outcome{};
 }
 
+Outcome check_file_sizes(Reporter& reporter, const std::vector<FileEntry>& entries, const CheckPlan& plan,
+                         std::string_view file_system) {
+  const std::optional<std::uint64_t> largest = largest_file_on(file_system);
+  if (!largest) return Outcome{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (plan.status[i] != to_download || entries[i].size <= *largest) continue;
+    return reporter.stop(code_write_failed,
+                         entries[i].path + " (" + megabytes_text(entries[i].size) + ") is larger than the " +
+                             std::string(file_system) + " file system of this drive can hold in one file (" +
+                             megabytes_text(*largest) +
+                             " at most). Move the game to a drive formatted as NTFS or exFAT, then run VelmoraUpdater "
+                             "again.");
+  }
+  return Outcome{};
+}
+
 namespace {
 
 // The folders a run made for its downloads. Unless the run gets through, those
@@ -212,6 +249,7 @@ class CreatedFolders {
 Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>& stop, UpdatedFolder& folder,
                          const ManifestKeys& keys, const CheckPlan& plan, const PathString& game_folder,
                          const PathString& running_program, std::string_view envelope) {
+  const KeepAwake awake;
   CreatedFolders created;
   DownloadProgress progress;
   progress.file_count = plan.download_count;
@@ -240,8 +278,9 @@ Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>
                   entry.path + " (" + megabytes_text(entry.size) + ")");
     if (!create_parent_folders(game_folder, folder.local_paths[i], &created.made)) {
       const int error = last_error_code();
-      return reporter.stop(code_write_failed,
-                           "cannot create the folder for " + entry.path + " (error " + std::to_string(error) + ")");
+      return stop_with(reporter, create_refused(display_path(parent_folder(folder.local_paths[i])), error,
+                                                classify_create_error(error), controlled_folder_access_on(),
+                                                "cannot create the folder for " + entry.path));
     }
     const bool swap = i == launcher;
     // The new launcher, checked for size and hash, is looked at before this one
@@ -281,8 +320,10 @@ Outcome download_planned(Reporter& reporter, Http& http, const std::atomic<bool>
 }
 
 KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folder, const ManifestKeys& keys,
-                                  const PathString& game_folder, bool full_check) {
+                                  const PathString& game_folder, bool full_check, const RemovalSteps& steps) {
   KeptRecords keep;
+  // The files removed, by folder: each folder is flushed once, after its last removal.
+  std::map<PathString, KeptRecords> removed;
   const std::atomic<bool> never_stop{false};
   // The records and the keys are both in byte order: one walk through both.
   auto listed = keys.sorted().begin();
@@ -302,14 +343,25 @@ KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folde
       reporter.line("Left " + key + " in place: it is no longer part of the game, but it is not the file the updater installed.");
       continue;
     }
-    const int error = delete_file(local->local);
+    const int error = steps.remove(local->local);
     if (error == 0) {
       reporter.line("Removed " + key + " (no longer part of the game).");
+      removed[parent_folder(local->local)].emplace_back(key, record);
     } else {
       reporter.line("Could not remove " + key + " (error " + std::to_string(error) + "); the next update tries again.");
       keep.emplace_back(key, record);
     }
   }
+  for (auto& [where, records] : removed) {
+    const int error = steps.flush_folder(where);
+    if (error == 0) continue;
+    // The removals may not survive a power cut: the state keeps vouching for the
+    // files until a later run finds them gone.
+    reporter.line("Note: could not make the removals in " + display_path(where) + " permanent (error " +
+                  std::to_string(error) + "); the next update checks them again.");
+    for (auto& kept : records) keep.push_back(std::move(kept));
+  }
+  std::sort(keep.begin(), keep.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return keep;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,7 +52,9 @@ bool load_state(Reporter& reporter, const PathString& state_file, quillfen::upda
 // Maps every entry to its local path (`folder.local_paths`), examining each folder
 // on the way once, and gives the status of each file found there (empty where
 // there is none) from the same examination. An entry at a name the updater keeps
-// for its own files is refused like an unsafe path (code 22).
+// for its own files is refused like an unsafe path (code 22). A file or folder
+// that an older release installed where this one needs the other kind goes
+// (clear_obstacle); a stale download (".vup-part") of an entry goes too.
 [[nodiscard]] Outcome map_paths(Reporter& reporter, const PathString& game_folder, UpdatedFolder& folder,
                                 std::vector<std::optional<FileStat>>& found);
 
@@ -92,6 +95,12 @@ struct CheckPlan {
 // margin, or when its free space cannot be read.
 [[nodiscard]] Outcome check_free_space(Reporter& reporter, const PathString& root, const CheckPlan& plan);
 
+// Stops the run, before anything is downloaded, when a planned file is larger
+// than the file system `file_system` (file_system_name of the game folder) can
+// hold in one file.
+[[nodiscard]] Outcome check_file_sizes(Reporter& reporter, const std::vector<quillfen::updater::FileEntry>& entries,
+                                       const CheckPlan& plan, std::string_view file_system);
+
 // Downloads every planned file in manifest order and records each in the state.
 // The launcher's entry, when `running_program` is that file, comes last and is
 // swapped in (see running_launcher_entry); `folder.launcher_replaced` then says so.
@@ -106,14 +115,23 @@ struct CheckPlan {
 
 using KeptRecords = std::vector<std::pair<std::string, quillfen::updater::StateRecord>>;
 
+// How removals reach the disk, given apart so that a test can play a disk that
+// loses what was not flushed.
+struct RemovalSteps {
+  std::function<int(const PathString& file)> remove = delete_game_file;
+  std::function<int(const PathString& folder)> flush_folder = vup::flush_folder;
+};
+
 // Removes the ".dll" and ".rk" files the state knows and the manifest no longer
 // lists, when they are still the files this updater installed: the same size and
 // time as recorded, or else the recorded SHA-256; with `full_check` only the
-// SHA-256 counts. Returns the records of those it could not remove, for the next
-// run to try again.
+// SHA-256 counts. Every folder a file left is flushed before this returns, so
+// that the state written next never forgets a file that a power cut could bring
+// back. Returns the records of those it could not remove, or whose removal could
+// not be made durable, for the next run to try again.
 [[nodiscard]] KeptRecords remove_departed_files(Reporter& reporter, const UpdatedFolder& folder,
                                                 const ManifestKeys& keys, const PathString& game_folder,
-                                                bool full_check);
+                                                bool full_check, const RemovalSteps& steps = RemovalSteps());
 
 // Keeps in `state` the records of manifest files, and puts back the kept records
 // where no record has their key: at most max_kept_state_records of them, the

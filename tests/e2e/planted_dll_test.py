@@ -46,11 +46,10 @@ PLANTED = ("bcrypt", "d2d1", "dwrite", "windowscodecs", "winhttp",
            "ucrtbase", "uxtheme", "version", "win32u", "wined3d", "zlib1")
 
 # Wine's WinHTTP delay-loads crypt32 and secur32 with a search that begins in the
-# program's folder whatever the process has restricted (Windows restricts those loads
-# too), and crypt32 brings bcrypt along. The programs that talk HTTPS cannot keep those
-# out under Wine, so they are not planted there; velmora-publish shows bcrypt.
-WINE_HTTPS_LOADS = ("crypt32", "secur32", "bcrypt")
-PLANTED_FOR_HTTPS = tuple(name for name in PLANTED if name not in WINE_HTTPS_LOADS)
+# program's folder whatever the process has restricted, and crypt32 brings bcrypt
+# along. The programs load those three from the system folder by full path first, so
+# they are planted for the programs that talk HTTPS as well.
+PLANTED_FOR_HTTPS = PLANTED
 
 
 def windows_path(path):

@@ -63,6 +63,20 @@ HANDLE open_as_scanner(const fs::path& file) {
                      nullptr);
 }
 
+TEST(WriteFileAtomically, WithoutAWaitTriesOnce) {
+  TempFolder folder;
+  const fs::path destination = folder.path() / "VelmoraUpdater.installing";
+  write_bytes(destination, "old");
+  HANDLE held = open_as_scanner(destination);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vup::write_file_atomically(destination.native(), "new", 3, nullptr, 0));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  CloseHandle(held);
+  EXPECT_EQ(read_bytes(destination), "old");
+  EXPECT_FALSE(fs::exists(folder.path() / "VelmoraUpdater.installing.tmp"));
+}
+
 TEST(WriteFileAtomically, WaitsForADestinationHeldForAMoment) {
   TempFolder folder;
   const fs::path destination = folder.path() / "state.json";
@@ -125,6 +139,52 @@ TEST(HashFile, StopSetBetweenReadsEndsTheHash) {
   EXPECT_TRUE(connected && first);
   EXPECT_TRUE(ended) << "hash_file did not look at the stop flag between reads";
   EXPECT_EQ(hashing.get(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Windows (and Wine) refuse to delete a read-only file; files copied from a disc
+// or a read-only backup carry the attribute.
+TEST(ReadOnlyFile, IsDeletedAndRecreatedAsTheUpdatersOwn) {
+  TempFolder folder;
+  const auto read_only = [&](const char* name) {
+    folder.write(name, "old");
+    const fs::path path = folder / name;
+    EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    return path.wstring();
+  };
+  EXPECT_EQ(vup::delete_file(read_only("a.rk")), 0);
+  EXPECT_FALSE(fs::exists(folder / "a.rk"));
+
+  vup::remove_file(read_only("b.rk"));
+  EXPECT_FALSE(fs::exists(folder / "b.rk"));
+
+  vup::OutputFile file;
+  ASSERT_TRUE(file.create(read_only("c.rk.vup-part")));
+  ASSERT_TRUE(file.write_all("new", 3));
+  ASSERT_TRUE(file.flush_and_close());
+  EXPECT_EQ(read_bytes(folder / "c.rk.vup-part"), "new");
+
+  const std::wstring state = read_only("VelmoraUpdater.state.json");
+  EXPECT_TRUE(vup::write_file_atomically(state, "{}", 2));
+  EXPECT_EQ(read_bytes(folder / "VelmoraUpdater.state.json"), "{}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeleteGameFile, LeavesNeitherTheFileNorItsNameAside) {
+  TempFolder folder;
+  folder.write("bin/old.dll", "old");
+  const fs::path path = folder / "bin/old.dll";
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(vup::delete_game_file(path.wstring()), 0);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(folder / "bin/old.dll.vup-gone"));
+  EXPECT_EQ(vup::delete_game_file(path.wstring()), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ TEST(GamePath, NamesTheUpdaterKeepsForItself) {
       {"VelmoraUpdater.installing.tmp", true},
       {"VelmoraUpdater.state.json/inside.rk", true},  // a folder where the state goes
       {"Data/Map.rk.vup-part", true},
+      {"bin/old.dll.VUP-GONE", true},
       {"VelmoraUpdater.exe.old", true},  // where the running launcher goes aside
       {"velmoraupdater.EXE.9.OLD", true},
       {"VelmoraUpdater.exe.1.old/x.rk", true},

@@ -1,12 +1,16 @@
 // Steps of the update run that need no server.
 #include "update/update_steps.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/constants.h"
 #include "fs/game_folder.h"
+#include "fs/game_path.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -96,6 +100,211 @@ TEST(MapPaths, ReportsTheFirstRefusalInManifestOrder) {
       EXPECT_EQ(outcome.message.rfind("unsafe file location for " + c.refused + ": ", 0), 0u) << outcome.message;
     }
   }
+}
+
+// Release A installed what stands where release B puts a file or a folder.
+TEST(MapPaths, ClearsWhatAnOlderReleaseLeftInTheWay) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> disk;  // path, content
+    std::vector<const char*> recorded;                       // unchanged since installed
+    const char* changed;                                     // recorded, but changed since
+    const char* new_path;
+    const char* refusal;  // empty: cleared
+    std::vector<const char*> gone;
+  } cases[] = {
+      {"file to folder", {{"Data/Sky.rk", "sky"}, {"Data/Sea.rk", "sea"}}, {"Data/Sky.rk", "Data/Sea.rk"}, nullptr,
+       "Data/Sky.rk/part1.rk", "", {"Data/Sky.rk"}},
+      {"folder to file", {{"Music/Theme.rk", "t"}, {"Music/Extra/Loop.rk", "l"}},
+       {"Music/Theme.rk", "Music/Extra/Loop.rk"}, nullptr, "Music", "", {"Music"}},
+      {"a player's file", {{"Music/Theme.rk", "t"}, {"Music/mine.txt", "m"}}, {"Music/Theme.rk"}, nullptr, "Music",
+       " is a folder where a file belongs, and Music/mine.txt in it is not a file the updater installed. Move it "
+       "away, then run VelmoraUpdater again",
+       {}},
+      {"a changed file", {{"Data/Sky.rk", "sky"}}, {}, "Data/Sky.rk", "Data/Sky.rk/part1.rk",
+       " is a file where a folder belongs. Move it away, then run VelmoraUpdater again", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder game;
+    for (const auto& [path, content] : c.disk) game.write(path, content);
+    UpdatedFolder folder;
+    folder.entries.push_back({"Data/Sea.rk", 3, hash_a, false});
+    folder.entries.push_back({c.new_path, 3, hash_a, false});
+    for (const char* path : c.recorded) {
+      const std::optional<FileStat> stat = file_stat((game / path).native());
+      ASSERT_TRUE(stat);
+      folder.state.files[fold_game_path(path)] = StateRecord{stat->size, static_cast<std::int64_t>(stat->last_write), hash_a};
+    }
+    if (c.changed != nullptr) folder.state.files[fold_game_path(c.changed)] = StateRecord{99, 1, hash_a};
+    test::RecordingView view;
+    Reporter reporter(view);
+    std::vector<std::optional<FileStat>> found;
+    const Outcome outcome = map_paths(reporter, game.native(), folder, found);
+    if (*c.refusal == '\0') {
+      ASSERT_EQ(outcome.code, code_success) << outcome.message;
+      for (const char* path : c.gone) EXPECT_FALSE(std::filesystem::exists(game / path)) << path;
+      EXPECT_FALSE(found[1].has_value());
+      if (c.disk[1].first == std::string("Data/Sea.rk")) {
+        EXPECT_EQ(game.read("Data/Sea.rk"), "sea") << "listed: kept";
+      }
+    } else {
+      EXPECT_EQ(outcome.code, code_unsafe_location);
+      EXPECT_NE(outcome.message.find(c.refusal), std::string::npos) << outcome.message;
+      for (const auto& [path, content] : c.disk) EXPECT_EQ(game.read(path), content) << path;
+    }
+  }
+}
+
+// Release A installed data/map.rk, release B lists Data/map.rk as Data/Map.rk: one
+// file under the new spelling, never two files, on a disk where case makes two names.
+TEST(MapPaths, AFileWhoseNameChangedOnlyInCaseTakesTheNewSpelling) {
+  if (!case_sensitive_names) GTEST_SKIP() << "names ignore case here";
+  test::TempFolder game;
+  game.write("Data/map.rk", "map");
+  game.write("Data/Other.RK", "other");
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+  folder.entries.push_back({"Data/Other.rk", 5, hash_a, false});
+  folder.entries.push_back({"Data/New.rk", 3, hash_a, false});
+  test::RecordingView view;
+  Reporter reporter(view);
+  std::vector<std::optional<FileStat>> found;
+  ASSERT_EQ(map_paths(reporter, game.native(), folder, found).code, code_success);
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(game / "Data")) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Map.rk", "Other.rk"}));
+  EXPECT_EQ(game.read("Data/Map.rk"), "map");
+  ASSERT_TRUE(found[0] && found[1]);
+  EXPECT_EQ(found[1]->size, 5u);
+  EXPECT_FALSE(found[2]);
+}
+
+// A killed run left a partial download; the next run removes it even when the file
+// itself needs nothing.
+TEST(MapPaths, RemovesStaleDownloads) {
+  test::TempFolder game;
+  game.write("Data/Map.rk", "map");
+  game.write("Data/Map.rk.vup-part", "ma");
+  game.write("Data/New.rk.vup-part", "n");
+  game.write("Data/Mine.txt.vup-part", "not an entry");
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+  folder.entries.push_back({"Data/New.rk", 3, hash_a, false});
+  test::RecordingView view;
+  Reporter reporter(view);
+  std::vector<std::optional<FileStat>> found;
+  ASSERT_EQ(map_paths(reporter, game.native(), folder, found).code, code_success);
+  EXPECT_FALSE(std::filesystem::exists(game / "Data/Map.rk.vup-part"));
+  EXPECT_FALSE(std::filesystem::exists(game / "Data/New.rk.vup-part"));
+  EXPECT_TRUE(std::filesystem::exists(game / "Data/Mine.txt.vup-part"));
+  EXPECT_EQ(game.read("Data/Map.rk"), "map");
+}
+
+// A disk that loses at a power cut every removal whose folder was not flushed: a
+// removed file waits in `stash` until its folder's flush, and crash() puts back
+// what is still waiting. The state is durable once written.
+class ForgetfulDisk {
+ public:
+  explicit ForgetfulDisk(const test::TempFolder& stash) : stash_(stash) {}
+
+  RemovalSteps steps(int flush_error = 0) {
+    RemovalSteps steps;
+    steps.remove = [this](const PathString& file) {
+      const std::filesystem::path kept = stash_.path() / std::to_string(pending_.size());
+      std::filesystem::rename(file, kept);
+      pending_.push_back({file, kept});
+      return 0;
+    };
+    steps.flush_folder = [this, flush_error](const PathString& folder) {
+      if (flush_error != 0) return flush_error;
+      std::erase_if(pending_, [&](const Pending& p) { return std::filesystem::path(p.file).parent_path() == folder; });
+      return 0;
+    };
+    return steps;
+  }
+  void crash() {
+    for (const Pending& p : pending_) std::filesystem::rename(p.kept, p.file);
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    PathString file;
+    std::filesystem::path kept;
+  };
+  const test::TempFolder& stash_;
+  std::vector<Pending> pending_;
+};
+
+// A power cut right after the state is written: every file the state forgot must
+// be gone for good, or the next start finds an unknown file.
+TEST(RemoveDepartedFiles, NoFileComesBackThatTheStateForgot) {
+  for (const int flush_error : {0, 5}) {
+    SCOPED_TRACE(flush_error);
+    test::TempFolder game;
+    test::TempFolder stash;
+    game.write("bin/old.dll", "old");
+    game.write("bin/older.dll", "older");
+    game.write("Data/Gone.rk", "gone");
+    game.write("Data/Map.rk", "map");
+    UpdatedFolder folder;
+    folder.entries.push_back({"Data/Map.rk", 3, hash_a, false});
+    for (const char* path : {"bin/old.dll", "bin/older.dll", "Data/Gone.rk", "Data/Map.rk"}) {
+      const std::optional<FileStat> stat = file_stat((game / path).native());
+      ASSERT_TRUE(stat) << path;
+      folder.state.files[fold_game_path(path)] = StateRecord{stat->size, static_cast<std::int64_t>(stat->last_write), hash_a};
+    }
+    const ManifestKeys keys(folder.entries);
+    test::RecordingView view;
+    Reporter reporter(view);
+    ForgetfulDisk disk(stash);
+
+    const KeptRecords kept = remove_departed_files(reporter, folder, keys, game.native(), false, disk.steps(flush_error));
+    keep_state_records(folder.state, keys, kept);
+    disk.crash();
+
+    for (const char* path : {"bin/old.dll", "bin/older.dll", "Data/Gone.rk"}) {
+      const bool on_disk = std::filesystem::exists(game / path);
+      EXPECT_EQ(on_disk, folder.state.files.count(fold_game_path(path)) == 1) << path;
+      EXPECT_EQ(on_disk, flush_error != 0) << path;
+    }
+    EXPECT_EQ(view.has_line_starting("Note: could not make the removals in "), flush_error != 0);
+  }
+}
+
+// FAT32 holds at most 4 GiB - 1 byte in a file; a manifest may list 4 GiB.
+TEST(CheckFileSizes, RefusesBeforeDownloadingWhatTheFileSystemCannotHold) {
+  const std::uint64_t four_gib = 4294967296;
+  UpdatedFolder folder;
+  folder.entries.push_back({"Data/Small.rk", 10, hash_a, false});
+  folder.entries.push_back({"Data/Movie.rk", four_gib, hash_a, false});
+  folder.entries.push_back({"Data/Edge.rk", four_gib - 1, hash_a, false});
+  CheckPlan plan;
+  plan.status = {to_download, to_download, to_download};
+  test::RecordingView view;
+  Reporter reporter(view);
+  for (const char* fat : {"FAT32", "vfat", "fuse.fusefat", "FAT"}) {
+    SCOPED_TRACE(fat);
+    const Outcome refused = check_file_sizes(reporter, folder.entries, plan, fat);
+    EXPECT_EQ(refused.code, code_write_failed);
+    EXPECT_EQ(refused.message.rfind("Data/Movie.rk (4096.0 MB) is larger than the " + std::string(fat) +
+                                        " file system of this drive can hold in one file",
+                                    0),
+              0u)
+        << refused.message;
+  }
+  for (const char* roomy : {"NTFS", "exFAT", "ext4", ""}) {
+    EXPECT_EQ(check_file_sizes(reporter, folder.entries, plan, roomy).code, code_success) << roomy;
+  }
+  plan.status[1] = up_to_date;  // already there: nothing to write
+  EXPECT_EQ(check_file_sizes(reporter, folder.entries, plan, "FAT32").code, code_success);
+}
+
+TEST(FileSystemName, NamesTheFileSystemOfAFolder) {
+  test::TempFolder folder;
+  EXPECT_FALSE(file_system_name(long_folder_path(folder.native())).empty());
 }
 
 TEST(CheckFreeSpace, SaysWhenTheQueryFailed) {
