@@ -35,7 +35,6 @@ struct ExtraSignature {
 // million characters of Base64, is taken over from the parser, not copied.
 class EnvelopeHandler final : public JsonFormatHandler {
  public:
-  bool root_object = false;
   Member payload;
   Member sig;
   std::vector<ExtraSignature> extra;  // empty unless the last "sigs" is an array
@@ -43,10 +42,6 @@ class EnvelopeHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == JsonScalar::Kind::object;
-        follow = root_object;
-        break;
       case 1:
         if (in_sigs_) {
           extra.clear();
@@ -120,7 +115,7 @@ ManifestResult check_signed(std::string_view envelope, std::span<const PublicKey
   if (envelope.size() > vup::max_envelope_size) return refuse(manifest_too_large);
 
   EnvelopeHandler read;
-  if (!read_json_format(envelope, read) || !read.root_object) return refuse(envelope_malformed, "not a JSON object");
+  if (!read_json_format(envelope, read) || !read.root_object()) return refuse(envelope_malformed, "not a JSON object");
   if (!read.payload.is_string || !read.sig.is_string) return refuse(envelope_malformed, "payload or sig missing");
 
   if (!base64_decode(read.payload.text, payload) || payload.empty() || payload.size() > vup::max_payload_size) {
@@ -174,7 +169,7 @@ ManifestResult open_signed_manifest(std::string_view envelope, const std::uint8_
 std::optional<std::vector<std::uint8_t>> unverified_envelope_payload(std::string_view envelope) {
   EnvelopeHandler read;
   std::vector<std::uint8_t> payload;
-  if (!read_json_format(envelope, read) || !read.root_object || !read.payload.is_string ||
+  if (!read_json_format(envelope, read) || !read.root_object() || !read.payload.is_string ||
       !base64_decode(read.payload.text, payload)) {
     return std::nullopt;
   }

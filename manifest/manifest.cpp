@@ -116,7 +116,6 @@ class ManifestHandler final : public JsonFormatHandler {
  public:
   explicit ManifestHandler(std::size_t payload_size) : payload_size_(payload_size) {}
 
-  bool root_object = false;
   JsonScalar format;
   JsonScalar seq;
   JsonScalar created;
@@ -128,10 +127,6 @@ class ManifestHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == Kind::object;
-        follow = root_object;
-        return true;
       case 1:
         if (slot_ == Slot::format) format = std::move(value);
         if (slot_ == Slot::seq) seq = std::move(value);
@@ -221,7 +216,7 @@ bool is_hex_digest(std::string_view text) {
 
 ManifestResult parse_manifest(std::string_view payload, std::int64_t min_seq) {
   ManifestHandler read(payload.size());
-  if (!read_json_format(payload, read) || !read.root_object) return refuse(manifest_malformed, "not a JSON object");
+  if (!read_json_format(payload, read) || !read.root_object()) return refuse(manifest_malformed, "not a JSON object");
 
   if (read.format.as_signed() != 1) return refuse(format_unsupported);
 

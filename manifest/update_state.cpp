@@ -26,7 +26,6 @@ bool has_upper_case(std::string_view name) {
 // name's record stands or falls by the last value given for it.
 class StateHandler final : public JsonFormatHandler {
  public:
-  bool root_object = false;
   JsonScalar version;
   JsonScalar last_seq;
   Kind files_kind = Kind::absent;
@@ -37,10 +36,6 @@ class StateHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == Kind::object;
-        follow = root_object;
-        return true;
       case 1:
         if (slot_ == Slot::version) {
           version = std::move(value);
@@ -131,7 +126,7 @@ class StateHandler final : public JsonFormatHandler {
 bool parse_checked(std::string_view text, UpdateState& state) {
   if (text.size() > vup::max_state_file_size) return false;
   StateHandler read;
-  if (!read_json_format(text, read) || !read.root_object) return false;
+  if (!read_json_format(text, read) || !read.root_object()) return false;
   if (read.version.as_signed() != 1) return false;
   const std::optional<std::int64_t> last_seq = read.last_seq.as_signed();
   if (!last_seq || *last_seq < 0) return false;
