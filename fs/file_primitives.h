@@ -35,6 +35,10 @@ class Sha256 {
   [[nodiscard]] std::optional<std::string> finish_hex();
 
  private:
+  // The platform's provider: one piece fed, or the digest taken; false on failure.
+  [[nodiscard]] bool update_piece(const unsigned char* bytes, std::uint32_t count);
+  [[nodiscard]] bool finish_digest(unsigned char (&digest)[32]);
+
   struct State;
   std::unique_ptr<State> state_;
   bool failed_ = false;
@@ -71,6 +75,9 @@ class OutputFile {
   [[nodiscard]] bool is_open() const;
 
  private:
+  // One platform write of at most `count` bytes: how many were written, 0 on failure.
+  [[nodiscard]] std::uint32_t write_some(const unsigned char* bytes, std::uint32_t count);
+
   UniqueFile file_;
 };
 
