@@ -88,7 +88,7 @@ PathKind PathQueries::query(const PathString& path, int& code, FileStat& stat) {
     // Only the find data tells which kind of reparse point this is.
     WIN32_FIND_DATAW found{};
     const HANDLE find =
-        FindFirstFileExW((long_prefix + path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+        FindFirstFileExW(with_long_prefix(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
       code = static_cast<int>(GetLastError());
       return PathKind::failed;
