@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillfen::updater {
 
@@ -75,6 +76,17 @@ class JsonFormatHandler {
   bool root_object_ = false;
   std::uint64_t ignored_ = 0;  // containers open below one that is not followed
 };
+
+// Which of a format's known keys `name` is: the slot paired with it in `names`, else
+// `other`.
+template <class Slot, std::size_t N>
+[[nodiscard]] constexpr Slot slot_named(std::string_view name, const std::pair<std::string_view, Slot> (&names)[N],
+                                        Slot other) {
+  for (const auto& [known, slot] : names) {
+    if (name == known) return slot;
+  }
+  return other;
+}
 
 // Parses `text` with nlohmann::json, strictly (one value and nothing after it) and
 // without comments, and shows `handler` what it follows. False when the text is

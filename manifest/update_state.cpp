@@ -72,19 +72,17 @@ class StateHandler final : public JsonFormatHandler {
 
   bool member(std::string_view given) override {
     using namespace std::string_view_literals;
+    static constexpr std::pair<std::string_view, Slot> top[] = {
+        {"version"sv, Slot::version}, {"last_seq"sv, Slot::last_seq}, {"files"sv, Slot::files}};
+    static constexpr std::pair<std::string_view, Slot> record[] = {
+        {"size"sv, Slot::size}, {"mtime"sv, Slot::mtime}, {"sha256"sv, Slot::sha256}};
     slot_ = Slot::other;
     if (depth() == 1) {
-      if (given == "version"sv) slot_ = Slot::version;
-      if (given == "last_seq"sv) slot_ = Slot::last_seq;
-      if (given == "files"sv) slot_ = Slot::files;
+      slot_ = slot_named(given, top, Slot::other);
     } else if (depth() == 2) {
       name_.assign(given);
-    } else if (given == "size"sv) {
-      slot_ = Slot::size;
-    } else if (given == "mtime"sv) {
-      slot_ = Slot::mtime;
-    } else if (given == "sha256"sv) {
-      slot_ = Slot::sha256;
+    } else {
+      slot_ = slot_named(given, record, Slot::other);
     }
     return true;
   }
