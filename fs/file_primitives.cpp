@@ -1,6 +1,7 @@
 #include "fs/file_primitives.h"
 
 #include "fs/digest_text.h"
+#include "fs/path_rules.h"
 #include "fs/retry_while_held.h"
 #include "fs/sequential_read.h"
 
@@ -80,6 +81,8 @@ bool write_file_atomically(const PathString& destination, const void* bytes, std
   remove_file(temporary);
   return false;
 }
+
+std::string display_path(PathView path) { return narrow_ascii(without_long_prefix(path)); }
 
 std::optional<std::uint64_t> largest_file_on(std::string_view file_system) {
   std::string name(file_system);

@@ -181,6 +181,8 @@ struct FileStat {
 // other character (a UTF-16 unit on Windows, a UTF-8 character or stray byte on
 // POSIX) written as one "?".
 [[nodiscard]] std::string narrow_ascii(PathView text);
+// A path for messages: without the "\\?\" prefix, non-ASCII characters as "?".
+[[nodiscard]] std::string display_path(PathView path);
 // Each byte becomes one platform character (on Windows zero-extended to UTF-16).
 [[nodiscard]] PathString widen_bytes(std::string_view text);
 
