@@ -71,11 +71,8 @@ void App::first_decision() {
 }
 
 void App::prompt(InstallMode mode, const std::string& heading, const std::string& detail) {
-  screen_.phase = Phase::confirm_install;
+  show_phase(screen_, Phase::confirm_install, heading, detail, false);
   screen_.install_mode = mode;
-  screen_.status = heading;
-  screen_.detail = detail;
-  screen_.error = false;
   screen_.progress = 0;
 }
 

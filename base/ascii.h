@@ -12,13 +12,19 @@ template <class Char>
   return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
 
-// Whether `a` and `b` are the same after turning A-Z into a-z.
-[[nodiscard]] constexpr bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+// Whether `a` and `b` are the same after turning A-Z into a-z; for text of either width.
+template <class Char>
+[[nodiscard]] constexpr bool equals_ignoring_ascii_case(std::basic_string_view<Char> a,
+                                                        std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
+}
+
+[[nodiscard]] constexpr bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return equals_ignoring_ascii_case<char>(a, b);
 }
 
 // Whether `text` ends with `end`, letter case aside.

@@ -35,6 +35,10 @@ class Sha256 {
   [[nodiscard]] std::optional<std::string> finish_hex();
 
  private:
+  // The platform's provider: one piece fed, or the digest taken; false on failure.
+  [[nodiscard]] bool update_piece(const unsigned char* bytes, std::uint32_t count);
+  [[nodiscard]] bool finish_digest(unsigned char (&digest)[32]);
+
   struct State;
   std::unique_ptr<State> state_;
   bool failed_ = false;
@@ -71,6 +75,9 @@ class OutputFile {
   [[nodiscard]] bool is_open() const;
 
  private:
+  // One platform write of at most `count` bytes: how many were written, 0 on failure.
+  [[nodiscard]] std::uint32_t write_some(const unsigned char* bytes, std::uint32_t count);
+
   UniqueFile file_;
 };
 
@@ -174,6 +181,8 @@ struct FileStat {
 // other character (a UTF-16 unit on Windows, a UTF-8 character or stray byte on
 // POSIX) written as one "?".
 [[nodiscard]] std::string narrow_ascii(PathView text);
+// A path for messages: without the "\\?\" prefix, non-ASCII characters as "?".
+[[nodiscard]] std::string display_path(PathView path);
 // Each byte becomes one platform character (on Windows zero-extended to UTF-16).
 [[nodiscard]] PathString widen_bytes(std::string_view text);
 

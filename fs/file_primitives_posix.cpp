@@ -10,17 +10,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "fs/digest_text.h"
 #include "fs/file_primitives.h"
 #include "fs/file_stat_posix.h"
+#include "fs/sequential_read.h"
 
 namespace vup {
 namespace {
 
-constexpr std::uint32_t max_piece = 1073741824;  // 1 GiB per write or hash update
-constexpr std::size_t hash_buffer_size = 1048576;
 constexpr std::size_t read_chunk_size = 65536;
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
@@ -105,48 +104,27 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {
 
 Sha256::~Sha256() = default;
 
-void Sha256::update(const void* bytes, std::uint32_t count) {
-  const auto* at = static_cast<const unsigned char*>(bytes);
-  while (!failed_ && count > 0) {
-    const std::uint32_t piece = count < max_piece ? count : max_piece;
-    if (EVP_DigestUpdate(state_->context, at, piece) != 1) failed_ = true;
-    at += piece;
-    count -= piece;
-  }
+bool Sha256::update_piece(const unsigned char* bytes, std::uint32_t count) {
+  return EVP_DigestUpdate(state_->context, bytes, count) == 1;
 }
 
-std::optional<std::string> Sha256::finish_hex() {
-  if (failed_) return std::nullopt;
-  unsigned char digest[EVP_MAX_MD_SIZE];
+bool Sha256::finish_digest(unsigned char (&digest)[32]) {
+  unsigned char full[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  // A finished context cannot be fed again; marking it failed keeps a second
-  // finish from reporting a digest of nothing.
-  const bool ok = EVP_DigestFinal_ex(state_->context, digest, &length) == 1 && length == 32;
-  failed_ = true;
-  if (!ok) return std::nullopt;
-  return hex_lower(digest, length);
+  if (EVP_DigestFinal_ex(state_->context, full, &length) != 1 || length != sizeof digest) return false;
+  std::memcpy(digest, full, sizeof digest);
+  return true;
 }
 
-std::optional<std::string> hash_file(const PathString& path, const std::atomic<bool>* stop,
-                                     std::uint64_t* bytes_hashed) {
+UniqueFile open_sequential(const PathString& path) {
   std::uint64_t size = 0;
-  const UniqueFile file = open_regular_file(path.c_str(), size);
-  if (!file.valid()) return std::nullopt;
-  (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  Sha256 hasher;
-  std::vector<unsigned char> buffer(hash_buffer_size);
-  std::uint64_t total = 0;
-  for (;;) {
-    if (stop != nullptr && stop->load()) return std::nullopt;
-    const ssize_t got = read_retrying(file.get(), buffer.data(), buffer.size());
-    if (got < 0) return std::nullopt;
-    if (got == 0) {
-      if (bytes_hashed != nullptr) *bytes_hashed = total;
-      return hasher.finish_hex();
-    }
-    hasher.update(buffer.data(), static_cast<std::uint32_t>(got));
-    total += static_cast<std::uint64_t>(got);
-  }
+  UniqueFile file = open_regular_file(path.c_str(), size);
+  if (file.valid()) (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return file;
+}
+
+std::int64_t read_piece(const UniqueFile& file, unsigned char* buffer, std::uint32_t count) {
+  return read_retrying(file.get(), buffer, count);
 }
 
 OutputFile::~OutputFile() = default;
@@ -162,21 +140,14 @@ bool OutputFile::create(const PathString& path) {
   return true;
 }
 
-bool OutputFile::write_all(const void* bytes, std::uint32_t count) {
-  if (count == 0) return true;
-  if (!file_.valid()) return false;
-  const auto* at = static_cast<const unsigned char*>(bytes);
-  while (count > 0) {
-    const std::uint32_t piece = count < max_piece ? count : max_piece;
-    const ssize_t wrote = ::write(file_.get(), at, piece);
+std::uint32_t OutputFile::write_some(const unsigned char* bytes, std::uint32_t count) {
+  for (;;) {
+    const ssize_t wrote = ::write(file_.get(), bytes, count);
     if (wrote < 0 && errno == EINTR) continue;
-    // A short write is normal on POSIX (a signal, a nearly full disk): go on with
-    // the rest; a full disk then fails the next call with ENOSPC.
-    if (wrote <= 0) return false;
-    at += wrote;
-    count -= static_cast<std::uint32_t>(wrote);
+    // A short write is normal on POSIX (a signal, a nearly full disk): the caller
+    // goes on with the rest; a full disk then fails the next call with ENOSPC.
+    return wrote <= 0 ? 0 : static_cast<std::uint32_t>(wrote);
   }
-  return true;
 }
 
 bool OutputFile::flush_and_close() {

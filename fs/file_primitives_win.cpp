@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "base/constants.h"
-#include "fs/digest_text.h"
 #include "fs/file_primitives.h"
+#include "fs/sequential_read.h"
 #include "fs/write_refusal.h"
 
 namespace vup {
 namespace {
 
-constexpr DWORD max_piece = 1073741824;  // 1 GiB per write or hash update
-constexpr DWORD hash_buffer_size = 1048576;
 constexpr DWORD read_chunk_size = 65536;
 constexpr DWORD replace_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
@@ -65,46 +63,24 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {
 
 Sha256::~Sha256() = default;
 
-void Sha256::update(const void* bytes, std::uint32_t count) {
+bool Sha256::update_piece(const unsigned char* bytes, std::uint32_t count) {
   // BCryptHashData takes a non-const pointer but does not write through it.
-  auto* at = static_cast<UCHAR*>(const_cast<void*>(bytes));
-  while (!failed_ && count > 0) {
-    const ULONG piece = count < max_piece ? count : max_piece;
-    if (BCryptHashData(state_->hash, at, piece, 0) != 0) failed_ = true;
-    at += piece;
-    count -= piece;
-  }
+  return BCryptHashData(state_->hash, const_cast<UCHAR*>(bytes), count, 0) == 0;
 }
 
-std::optional<std::string> Sha256::finish_hex() {
-  if (failed_) return std::nullopt;
-  UCHAR digest[32];
-  const bool ok = BCryptFinishHash(state_->hash, digest, sizeof digest, 0) == 0;
-  // A finished hash cannot be used again.
-  failed_ = true;
-  if (!ok) return std::nullopt;
-  return hex_lower(digest, sizeof digest);
+bool Sha256::finish_digest(unsigned char (&digest)[32]) {
+  return BCryptFinishHash(state_->hash, digest, sizeof digest, 0) == 0;
 }
 
-std::optional<std::string> hash_file(const PathString& path, const std::atomic<bool>* stop,
-                                     std::uint64_t* bytes_hashed) {
-  const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) return std::nullopt;
-  Sha256 hasher;
-  std::vector<unsigned char> buffer(hash_buffer_size);
-  std::uint64_t total = 0;
-  for (;;) {
-    if (stop != nullptr && stop->load()) return std::nullopt;
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data(), hash_buffer_size, &got, nullptr)) return std::nullopt;
-    if (got == 0) {
-      if (bytes_hashed != nullptr) *bytes_hashed = total;
-      return hasher.finish_hex();
-    }
-    hasher.update(buffer.data(), got);
-    total += got;
-  }
+UniqueFile open_sequential(const PathString& path) {
+  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+std::int64_t read_piece(const UniqueFile& file, unsigned char* buffer, std::uint32_t count) {
+  DWORD got = 0;
+  if (!ReadFile(file.get(), buffer, count, &got, nullptr)) return -1;
+  return got;
 }
 
 OutputFile::~OutputFile() = default;
@@ -122,18 +98,11 @@ bool OutputFile::create(const PathString& path) {
   return file_.valid();
 }
 
-bool OutputFile::write_all(const void* bytes, std::uint32_t count) {
-  if (count == 0) return true;
-  if (!file_.valid()) return false;
-  const auto* at = static_cast<const unsigned char*>(bytes);
-  while (count > 0) {
-    const DWORD piece = count < max_piece ? count : max_piece;
-    DWORD wrote = 0;
-    if (!WriteFile(file_.get(), at, piece, &wrote, nullptr) || wrote != piece) return false;
-    at += piece;
-    count -= piece;
-  }
-  return true;
+std::uint32_t OutputFile::write_some(const unsigned char* bytes, std::uint32_t count) {
+  // A short write on Windows means the disk is full: it fails at once.
+  DWORD wrote = 0;
+  if (!WriteFile(file_.get(), bytes, count, &wrote, nullptr) || wrote != count) return 0;
+  return count;
 }
 
 bool OutputFile::flush_and_close() {

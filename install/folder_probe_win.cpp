@@ -62,7 +62,8 @@ PathKind path_kind(const PathString& path) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A compressed or cloud folder is a folder; only the find data names the tag.
     WIN32_FIND_DATAW data{};
-    FindHandle find(FindFirstFileExW(long_path_form(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    FindHandle find(
+        FindFirstFileExW(long_path_form(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!find.valid()) return PathKind::other;
     tag = data.dwReserved0;
   }

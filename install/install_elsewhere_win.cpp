@@ -1,7 +1,7 @@
 // Windows: the copy with CopyFileW and the start through the shell.
 #include <windows.h>
-#include <shellapi.h>
 
+#include "base/shell_open_win.h"
 #include "fs/path_rules.h"
 #include "fs/utf8_path.h"
 #include "install/install_elsewhere.h"
@@ -36,22 +36,8 @@ InstallElsewhereResult copy_program(const PathString& program, const PathString&
 }
 
 bool start_program(const PathString& program, const PathString& folder, const PathString& arguments, int& error) {
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  // The caller ends right after a hand-over: without this, the shell may still be
-  // starting the program on another thread when this process exits, and the start
-  // is lost with it.
-  info.fMask = SEE_MASK_NOASYNC;
-  info.hwnd = nullptr;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = arguments.c_str();
-  info.lpDirectory = folder.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExW(&info)) return true;
-  error = static_cast<int>(GetLastError());
-  if (error == 0) error = ERROR_GEN_FAILURE;  // a failure must never read as error 0
-  return false;
+  error = shell_open(program.c_str(), folder.c_str(), arguments.c_str());
+  return error == 0;
 }
 
 }  // namespace vup

@@ -13,13 +13,6 @@
 namespace quillfen::updater {
 namespace {
 
-ManifestResult refuse(int error, const char* detail = "") {
-  ManifestResult result;
-  result.error = error;
-  result.detail = detail;
-  return result;
-}
-
 struct Member {
   bool is_string = false;
   std::string text;
@@ -35,7 +28,6 @@ struct ExtraSignature {
 // million characters of Base64, is taken over from the parser, not copied.
 class EnvelopeHandler final : public JsonFormatHandler {
  public:
-  bool root_object = false;
   Member payload;
   Member sig;
   std::vector<ExtraSignature> extra;  // empty unless the last "sigs" is an array
@@ -43,10 +35,6 @@ class EnvelopeHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == JsonScalar::Kind::object;
-        follow = root_object;
-        break;
       case 1:
         if (in_sigs_) {
           extra.clear();
@@ -117,18 +105,18 @@ bool extra_signature_valid(const std::vector<ExtraSignature>& extra, const Publi
 // Every check before the manifest itself; on success `payload` holds the signed bytes.
 ManifestResult check_signed(std::string_view envelope, std::span<const PublicKey> public_keys,
                             std::vector<std::uint8_t>& payload) {
-  if (envelope.size() > vup::max_envelope_size) return refuse(manifest_too_large);
+  if (envelope.size() > vup::max_envelope_size) return refusal(manifest_too_large);
 
   EnvelopeHandler read;
-  if (!read_json_format(envelope, read) || !read.root_object) return refuse(envelope_malformed, "not a JSON object");
-  if (!read.payload.is_string || !read.sig.is_string) return refuse(envelope_malformed, "payload or sig missing");
+  if (!read_json_format(envelope, read) || !read.root_object()) return refusal(envelope_malformed, "not a JSON object");
+  if (!read.payload.is_string || !read.sig.is_string) return refusal(envelope_malformed, "payload or sig missing");
 
   if (!base64_decode(read.payload.text, payload) || payload.empty() || payload.size() > vup::max_payload_size) {
-    return refuse(envelope_malformed, "payload");
+    return refusal(envelope_malformed, "payload");
   }
   std::vector<std::uint8_t> sig;
   if (!base64_decode(read.sig.text, sig) || sig.size() != 64) {
-    return refuse(envelope_malformed, "sig");
+    return refusal(envelope_malformed, "sig");
   }
   std::uint8_t signature[64];
   std::memcpy(signature, sig.data(), sizeof signature);
@@ -140,7 +128,7 @@ ManifestResult check_signed(std::string_view envelope, std::span<const PublicKey
   for (const PublicKey& key : public_keys) {
     if (extra_signature_valid(read.extra, key, payload)) return ManifestResult{};
   }
-  return refuse(signature_invalid);
+  return refusal(signature_invalid);
 }
 
 ManifestResult internal_error() noexcept {
@@ -174,7 +162,7 @@ ManifestResult open_signed_manifest(std::string_view envelope, const std::uint8_
 std::optional<std::vector<std::uint8_t>> unverified_envelope_payload(std::string_view envelope) {
   EnvelopeHandler read;
   std::vector<std::uint8_t> payload;
-  if (!read_json_format(envelope, read) || !read.root_object || !read.payload.is_string ||
+  if (!read_json_format(envelope, read) || !read.root_object() || !read.payload.is_string ||
       !base64_decode(read.payload.text, payload)) {
     return std::nullopt;
   }

@@ -71,13 +71,13 @@ std::optional<std::uint64_t> JsonScalar::as_unsigned() const {
 }
 
 bool JsonFormatHandler::scalar() {
-  if (ignored_ != 0) return true;
+  if (ignored_ != 0 || depth_ == 0) return true;
   bool follow = false;
   return value(scratch_, follow);
 }
 
 bool JsonFormatHandler::string(std::string& text) {
-  if (ignored_ != 0) return true;
+  if (ignored_ != 0 || depth_ == 0) return true;
   // The parser's buffer is lent to the format for the call, not copied; what the
   // format leaves in it goes back, so both keep their storage.
   scratch_.kind = JsonScalar::Kind::string;
@@ -95,7 +95,12 @@ bool JsonFormatHandler::container(JsonScalar::Kind kind) {
   }
   scratch_.kind = kind;
   bool follow = false;
-  if (!value(scratch_, follow)) return false;
+  if (depth_ == 0) {
+    root_object_ = kind == JsonScalar::Kind::object;
+    follow = root_object_;
+  } else if (!value(scratch_, follow)) {
+    return false;
+  }
   if (follow) {
     ++depth_;
   } else {

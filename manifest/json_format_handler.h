@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillfen::updater {
 
@@ -44,11 +45,15 @@ class JsonFormatHandler {
  public:
   virtual ~JsonFormatHandler() = default;
 
+  // Whether the top value is an object: every format here is one, so only an object
+  // at the top is followed, and anything else is parsed without a call.
+  [[nodiscard]] bool root_object() const { return root_object_; }
+
  protected:
-  // A value inside the followed containers, at depth() (0 for the top value). For
-  // a container only its kind is set, and setting `follow` shows its contents.
-  // `value.text` holds the parser's own buffer for the call: a format may move
-  // from it (the envelope's payload is a megabyte) or copy it.
+  // A value inside the followed containers, at depth() (1 for a member of the top
+  // object). For a container only its kind is set, and setting `follow` shows its
+  // contents. `value.text` holds the parser's own buffer for the call: a format may
+  // move from it (the envelope's payload is a megabyte) or copy it.
   virtual bool value(JsonScalar& value, bool& follow) = 0;
   // A key of a followed object, before its value.
   virtual bool member(std::string_view name) = 0;
@@ -68,8 +73,20 @@ class JsonFormatHandler {
 
   JsonScalar scratch_;
   int depth_ = 0;
+  bool root_object_ = false;
   std::uint64_t ignored_ = 0;  // containers open below one that is not followed
 };
+
+// Which of a format's known keys `name` is: the slot paired with it in `names`, else
+// `other`.
+template <class Slot, std::size_t N>
+[[nodiscard]] constexpr Slot slot_named(std::string_view name, const std::pair<std::string_view, Slot> (&names)[N],
+                                        Slot other) {
+  for (const auto& [known, slot] : names) {
+    if (name == known) return slot;
+  }
+  return other;
+}
 
 // Parses `text` with nlohmann::json, strictly (one value and nothing after it) and
 // without comments, and shows `handler` what it follows. False when the text is

@@ -13,13 +13,6 @@ namespace {
 
 using Kind = JsonScalar::Kind;
 
-ManifestResult refuse(int error, std::string detail = {}) {
-  ManifestResult result;
-  result.error = error;
-  result.detail = std::move(detail);
-  return result;
-}
-
 // One element of "files" as read: its known keys, each with its last value.
 struct EntryDraft {
   JsonScalar path;
@@ -87,19 +80,19 @@ class FoldedPaths {
 
 // Checks one element of "files" and appends it; an error result on refusal.
 std::optional<ManifestResult> add_entry(EntryDraft& element, FoldedPaths& folded_seen, std::vector<FileEntry>& files) {
-  if (element.path.kind != Kind::string) return refuse(unsafe_path, "missing path");
+  if (element.path.kind != Kind::string) return refusal(unsafe_path, "missing path");
   std::string& path = element.path.text;
-  if (!vup::is_safe_game_path(path)) return refuse(unsafe_path, path.substr(0, 80));
-  if (!folded_seen.insert(path)) return refuse(duplicate_path, path);
+  if (!vup::is_safe_game_path(path)) return refusal(unsafe_path, path.substr(0, 80));
+  if (!folded_seen.insert(path)) return refusal(duplicate_path, path);
 
-  if (element.sha256.kind != Kind::string || !is_hex_digest(element.sha256.text)) return refuse(bad_file_hash, path);
+  if (element.sha256.kind != Kind::string || !is_hex_digest(element.sha256.text)) return refusal(bad_file_hash, path);
 
   const std::optional<std::uint64_t> size = element.size.as_unsigned();
-  if (!size || *size > vup::max_manifest_file_size) return refuse(bad_file_size, path);
+  if (!size || *size > vup::max_manifest_file_size) return refusal(bad_file_size, path);
 
   bool keep_local = false;
   if (element.keep_local.present()) {
-    if (element.keep_local.kind != Kind::boolean) return refuse(manifest_malformed, "keep_local");
+    if (element.keep_local.kind != Kind::boolean) return refusal(manifest_malformed, "keep_local");
     keep_local = element.keep_local.boolean;
   }
 
@@ -116,7 +109,6 @@ class ManifestHandler final : public JsonFormatHandler {
  public:
   explicit ManifestHandler(std::size_t payload_size) : payload_size_(payload_size) {}
 
-  bool root_object = false;
   JsonScalar format;
   JsonScalar seq;
   JsonScalar created;
@@ -128,10 +120,6 @@ class ManifestHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == Kind::object;
-        follow = root_object;
-        return true;
       case 1:
         if (slot_ == Slot::format) format = std::move(value);
         if (slot_ == Slot::seq) seq = std::move(value);
@@ -158,7 +146,7 @@ class ManifestHandler final : public JsonFormatHandler {
           entry_.size.clear();
           entry_.keep_local.clear();
         } else {
-          refused = refuse(manifest_malformed, "file entry");
+          refused = refusal(manifest_malformed, "file entry");
         }
         return true;
       default:
@@ -173,18 +161,11 @@ class ManifestHandler final : public JsonFormatHandler {
 
   bool member(std::string_view given) override {
     using namespace std::string_view_literals;
-    slot_ = Slot::other;
-    if (depth() == 1) {
-      if (given == "format"sv) slot_ = Slot::format;
-      if (given == "seq"sv) slot_ = Slot::seq;
-      if (given == "created"sv) slot_ = Slot::created;
-      if (given == "files"sv) slot_ = Slot::files;
-    } else {
-      if (given == "path"sv) slot_ = Slot::path;
-      if (given == "sha256"sv) slot_ = Slot::sha256;
-      if (given == "size"sv) slot_ = Slot::size;
-      if (given == "keep_local"sv) slot_ = Slot::keep_local;
-    }
+    static constexpr std::pair<std::string_view, Slot> top[] = {
+        {"format"sv, Slot::format}, {"seq"sv, Slot::seq}, {"created"sv, Slot::created}, {"files"sv, Slot::files}};
+    static constexpr std::pair<std::string_view, Slot> entry[] = {
+        {"path"sv, Slot::path}, {"sha256"sv, Slot::sha256}, {"size"sv, Slot::size}, {"keep_local"sv, Slot::keep_local}};
+    slot_ = slot_named(given, depth() == 1 ? top : entry, Slot::other);
     return true;
   }
 
@@ -204,6 +185,13 @@ class ManifestHandler final : public JsonFormatHandler {
 
 }  // namespace
 
+ManifestResult refusal(int error, std::string detail) {
+  ManifestResult result;
+  result.error = error;
+  result.detail = std::move(detail);
+  return result;
+}
+
 bool is_hex_digest(std::string_view text) {
   struct HexTable {
     bool hex[256] = {};
@@ -221,24 +209,24 @@ bool is_hex_digest(std::string_view text) {
 
 ManifestResult parse_manifest(std::string_view payload, std::int64_t min_seq) {
   ManifestHandler read(payload.size());
-  if (!read_json_format(payload, read) || !read.root_object) return refuse(manifest_malformed, "not a JSON object");
+  if (!read_json_format(payload, read) || !read.root_object()) return refusal(manifest_malformed, "not a JSON object");
 
-  if (read.format.as_signed() != 1) return refuse(format_unsupported);
+  if (read.format.as_signed() != 1) return refusal(format_unsupported);
 
   const std::optional<std::int64_t> seq = read.seq.as_signed();
-  if (!seq) return refuse(manifest_malformed, "seq");
-  if (*seq < min_seq) return refuse(manifest_outdated, std::to_string(*seq));
+  if (!seq) return refusal(manifest_malformed, "seq");
+  if (*seq < min_seq) return refusal(manifest_outdated, std::to_string(*seq));
 
   std::string created;
   if (read.created.present()) {
     if (read.created.kind != Kind::string || read.created.text.size() > vup::max_created_length) {
-      return refuse(manifest_malformed, "created");
+      return refusal(manifest_malformed, "created");
     }
     created = std::move(read.created.text);
   }
 
-  if (read.files_kind != Kind::array || read.file_count == 0) return refuse(manifest_malformed, "files");
-  if (read.file_count > vup::max_manifest_files) return refuse(too_many_files);
+  if (read.files_kind != Kind::array || read.file_count == 0) return refusal(manifest_malformed, "files");
+  if (read.file_count > vup::max_manifest_files) return refusal(too_many_files);
 
   if (read.refused) return std::move(*read.refused);
 

@@ -44,6 +44,9 @@ struct ManifestResult {
   std::string detail;  // what was wrong, often empty
 };
 
+// A refused manifest or envelope: `error`, with `detail` saying what was wrong.
+[[nodiscard]] ManifestResult refusal(int error, std::string detail = {});
+
 // Parses and validates a manifest text. Stops at the first failure, in a fixed
 // order of checks, and returns its code and detail with an empty manifest. A seq
 // below `min_seq` is refused as outdated; an equal one passes. Throws only when

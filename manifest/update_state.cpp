@@ -26,7 +26,6 @@ bool has_upper_case(std::string_view name) {
 // name's record stands or falls by the last value given for it.
 class StateHandler final : public JsonFormatHandler {
  public:
-  bool root_object = false;
   JsonScalar version;
   JsonScalar last_seq;
   Kind files_kind = Kind::absent;
@@ -37,10 +36,6 @@ class StateHandler final : public JsonFormatHandler {
  protected:
   bool value(JsonScalar& value, bool& follow) override {
     switch (depth()) {
-      case 0:
-        root_object = value.kind == Kind::object;
-        follow = root_object;
-        return true;
       case 1:
         if (slot_ == Slot::version) {
           version = std::move(value);
@@ -77,19 +72,17 @@ class StateHandler final : public JsonFormatHandler {
 
   bool member(std::string_view given) override {
     using namespace std::string_view_literals;
+    static constexpr std::pair<std::string_view, Slot> top[] = {
+        {"version"sv, Slot::version}, {"last_seq"sv, Slot::last_seq}, {"files"sv, Slot::files}};
+    static constexpr std::pair<std::string_view, Slot> record[] = {
+        {"size"sv, Slot::size}, {"mtime"sv, Slot::mtime}, {"sha256"sv, Slot::sha256}};
     slot_ = Slot::other;
     if (depth() == 1) {
-      if (given == "version"sv) slot_ = Slot::version;
-      if (given == "last_seq"sv) slot_ = Slot::last_seq;
-      if (given == "files"sv) slot_ = Slot::files;
+      slot_ = slot_named(given, top, Slot::other);
     } else if (depth() == 2) {
       name_.assign(given);
-    } else if (given == "size"sv) {
-      slot_ = Slot::size;
-    } else if (given == "mtime"sv) {
-      slot_ = Slot::mtime;
-    } else if (given == "sha256"sv) {
-      slot_ = Slot::sha256;
+    } else {
+      slot_ = slot_named(given, record, Slot::other);
     }
     return true;
   }
@@ -131,7 +124,7 @@ class StateHandler final : public JsonFormatHandler {
 bool parse_checked(std::string_view text, UpdateState& state) {
   if (text.size() > vup::max_state_file_size) return false;
   StateHandler read;
-  if (!read_json_format(text, read) || !read.root_object) return false;
+  if (!read_json_format(text, read) || !read.root_object()) return false;
   if (read.version.as_signed() != 1) return false;
   const std::optional<std::int64_t> last_seq = read.last_seq.as_signed();
   if (!last_seq || *last_seq < 0) return false;

@@ -69,7 +69,15 @@ class Http {
                                          int& status);
 
  private:
-  struct State;
+  struct State;      // what the client keeps between requests (http_state.h)
+  struct Transport;  // the platform's own handles
+
+  // The platform halves: the connection opened for `s` (s.transport, or else
+  // s.last_error says why it cannot be opened), and one request over it.
+  static void open_transport(State& s);
+  static HttpResult transfer(State& s, std::string_view path, std::uint64_t limit, const DataSink& sink,
+                             int& status);
+
   std::unique_ptr<State> state_;
 };
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "net/http.h"
+#include "net/http_state.h"
 #include "net/secure_failure.h"
 #include "net/transfer_limits.h"
 
@@ -334,28 +335,16 @@ int on_transfer_info(void* user, curl_off_t, curl_off_t received_now, curl_off_t
 
 }  // namespace
 
-struct Http::State {
-  std::optional<BaseAddress> address;
-  std::string last_error;
-  Cause cause = Cause::none;
-  const std::atomic<bool>* stop = nullptr;
-  HttpPatience patience;
+struct Http::Transport {
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   Verification verification;
   std::unique_ptr<CURL, CurlDeleter> curl;
 };
 
-Http::Http(std::string_view base_address, bool allow_plain_http, const std::atomic<bool>* stop,
-           HttpPatience patience)
-    : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.stop = stop;
-  s.patience = patience;
-  s.address = parse_base_address(base_address, allow_plain_http);
-  if (!s.address) {
-    s.last_error = "the update address is not acceptable";
-    return;
-  }
+Http::State::State() = default;
+Http::State::~State() = default;
+
+void Http::open_transport(State& s) {
   if (!curl_ready()) {
     s.last_error = "curl_global_init failed";
     return;
@@ -366,11 +355,12 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
     return;
   }
   CURL* c = curl.get();
+  auto t = std::make_unique<Transport>();
   // "Accept:" with nothing after it removes libcurl's default Accept header.
-  s.headers.reset(curl_slist_append(nullptr, "Accept:"));
-  s.verification.host = s.address->host;
+  t->headers.reset(curl_slist_append(nullptr, "Accept:"));
+  t->verification.host = s.address->host;
   in_addr ip{};
-  s.verification.host_is_ip = inet_pton(AF_INET, s.address->host.c_str(), &ip) == 1;
+  t->verification.host_is_ip = inet_pton(AF_INET, s.address->host.c_str(), &ip) == 1;
 
   CURLcode failed = CURLE_OK;
   auto set = [&failed](CURLcode code) {
@@ -378,7 +368,7 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
   };
   set(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(c, CURLOPT_USERAGENT, "VelmoraUpdater/1"));
-  set(curl_easy_setopt(c, CURLOPT_HTTPHEADER, s.headers.get()));
+  set(curl_easy_setopt(c, CURLOPT_HTTPHEADER, t->headers.get()));
   set(curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L));
   set(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L));
@@ -390,7 +380,7 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
   // (libcurl counts in whole seconds).
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                      std::max(1L, static_cast<long>((patience.receive_timeout_ms + 999) / 1000))));
+                      std::max(1L, static_cast<long>((s.patience.receive_timeout_ms + 999) / 1000))));
   set(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
   set(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_transfer_info));
   // Through a proxy the tunnel's own answer ("200 Connection established") is not
@@ -398,7 +388,7 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
   set(curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
   set(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
   set(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body));
-  if (failed != CURLE_OK || !s.headers) {
+  if (failed != CURLE_OK || !t->headers) {
     s.last_error = "cannot set up the request (error " + std::to_string(static_cast<int>(failed)) + ")";
     return;
   }
@@ -407,7 +397,7 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
     set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, prepare_tls));
-    set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &s.verification));
+    set(curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t->verification));
     // Another trust store (a private CA), named the way curl and OpenSSL programs
     // are given one; it holds for an https:// proxy as for the server.
     const CaLocations trusted = ca_locations();
@@ -424,22 +414,13 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
       return;
     }
   }
-  s.curl = std::move(curl);
+  t->curl = std::move(curl);
+  s.transport = std::move(t);
 }
 
-Http::~Http() = default;
-
-bool Http::is_open() const { return state_->curl != nullptr; }
-
-std::string Http::last_error() const { return state_->last_error; }
-
-Cause Http::last_cause() const { return state_->cause; }
-
-HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
-  status = 0;
-  State& s = *state_;
-  if (!s.curl) return HttpResult::network_error;
-  CURL* c = s.curl.get();
+HttpResult Http::transfer(State& s, std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
+  Transport& t = *s.transport;
+  CURL* c = t.curl.get();
 
   const BaseAddress& a = *s.address;
   std::string url = a.secure ? "https://" : "http://";
@@ -447,8 +428,8 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
   url += path;
 
   Request request(c, limit, sink, s.stop, s.patience);
-  s.verification.first_code = 0;
-  s.verification.flags = 0;
+  t.verification.first_code = 0;
+  t.verification.flags = 0;
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &request);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
@@ -486,10 +467,10 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
                                                std::to_string(static_cast<int>(code)) + ")");
   }
   if (a.secure && !request.headers_done && is_secure_failure(code)) {
-    const auto reported = static_cast<std::uint32_t>(s.verification.first_code != 0 ? s.verification.first_code
+    const auto reported = static_cast<std::uint32_t>(t.verification.first_code != 0 ? t.verification.first_code
                                                                                     : static_cast<long>(code));
-    return fail(HttpResult::not_verified, net::secure_failure_text(reported, s.verification.flags),
-                net::secure_failure_cause(reported, s.verification.flags));
+    return fail(HttpResult::not_verified, net::secure_failure_text(reported, t.verification.flags),
+                net::secure_failure_cause(reported, t.verification.flags));
   }
   if (!request.headers_done) {
     if (const std::optional<net::ConnectFailure> kind = connect_failure_of(c, code)) {

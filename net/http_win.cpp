@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "net/http.h"
+#include "net/http_state.h"
 #include "net/secure_failure.h"
 #include "net/transfer_limits.h"
 
@@ -108,37 +109,37 @@ struct Exchange {
   }
 };
 
+// A send or receive that failed other than by a time-out: on a secure channel the
+// certificate's cause, else the connection's. The window's detail keeps WinHTTP's
+// code as it is; the cause says what it means.
+HttpResult request_failed(Exchange& ex, DWORD code) {
+  if (ex.address.secure && net::is_secure_channel_error(code)) {
+    return ex.fail(HttpResult::not_verified, net::secure_failure_text(code, ex.failure_flags),
+                   net::secure_failure_cause(code, ex.failure_flags));
+  }
+  const std::optional<net::ConnectFailure> kind = net::winhttp_connect_failure(code);
+  return ex.fail(HttpResult::network_error, error_text("request failed", code),
+                 kind ? net::connect_failure_cause(*kind) : Cause::none);
+}
+
 // The request from sending it to the end of its body. `r` is the request handle as
 // it was when the thread started: once the caller has closed it, every call on it
 // fails at once.
 HttpResult exchange_request(Exchange& ex, HINTERNET r, std::uint64_t limit, const DataSink& sink) {
-  const bool secure = ex.address.secure;
+  // A time-out is never a secure-channel error, so it can be told first.
   if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
     const DWORD code = GetLastError();
-    if (secure && net::is_secure_channel_error(code)) {
-      return ex.fail(HttpResult::not_verified, net::secure_failure_text(code, ex.failure_flags),
-                     net::secure_failure_cause(code, ex.failure_flags));
-    }
     if (is_timeout(code)) {
       return ex.fail(HttpResult::timed_out,
                      net::connect_failure_text(net::ConnectFailure::timed_out, ex.address, static_cast<long>(code)),
                      Cause::timed_out);
     }
-    // The window's detail keeps WinHTTP's code as it is; the cause says what it means.
-    const std::optional<net::ConnectFailure> kind = net::winhttp_connect_failure(code);
-    return ex.fail(HttpResult::network_error, error_text("request failed", code),
-                   kind ? net::connect_failure_cause(*kind) : Cause::none);
+    return request_failed(ex, code);
   }
   if (!WinHttpReceiveResponse(r, nullptr)) {
     const DWORD code = GetLastError();
-    if (secure && net::is_secure_channel_error(code)) {
-      return ex.fail(HttpResult::not_verified, net::secure_failure_text(code, ex.failure_flags),
-                     net::secure_failure_cause(code, ex.failure_flags));
-    }
     if (is_timeout(code)) return ex.fail(HttpResult::timed_out, net::stalled_text(ex.patience), Cause::timed_out);
-    const std::optional<net::ConnectFailure> kind = net::winhttp_connect_failure(code);
-    return ex.fail(HttpResult::network_error, error_text("request failed", code),
-                   kind ? net::connect_failure_cause(*kind) : Cause::none);
+    return request_failed(ex, code);
   }
 
   DWORD number = 0;
@@ -217,26 +218,14 @@ void run_exchange(const std::shared_ptr<Exchange>& ex, HINTERNET r, std::uint64_
 
 }  // namespace
 
-struct Http::State {
-  std::optional<BaseAddress> address;
-  std::string last_error;
-  Cause cause = Cause::none;
-  const std::atomic<bool>* stop = nullptr;
-  HttpPatience patience;
+struct Http::Transport {
   std::shared_ptr<Session> session;
 };
 
-Http::Http(std::string_view base_address, bool allow_plain_http, const std::atomic<bool>* stop,
-           HttpPatience patience)
-    : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.stop = stop;
-  s.patience = patience;
-  s.address = parse_base_address(base_address, allow_plain_http);
-  if (!s.address) {
-    s.last_error = "the update address is not acceptable";
-    return;
-  }
+Http::State::State() = default;
+Http::State::~State() = default;
+
+void Http::open_transport(State& s) {
   auto session = std::make_shared<Session>();
   // The automatic type follows the proxy the player set in Windows (or a company's
   // automatic configuration) and connects directly when there is none; the default
@@ -248,7 +237,7 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
     return;
   }
   // A failure here leaves WinHTTP's defaults, which are as long or longer.
-  const int wait = static_cast<int>(patience.receive_timeout_ms);
+  const int wait = static_cast<int>(s.patience.receive_timeout_ms);
   (void)WinHttpSetTimeouts(session->root.get(), 10000, 10000, wait, wait);
   if (s.address->secure) {
     DWORD protocols = tls12_and_13;
@@ -265,21 +254,13 @@ Http::Http(std::string_view base_address, bool allow_plain_http, const std::atom
     s.last_error = error_text("WinHttpConnect failed", GetLastError());
     return;
   }
-  s.session = std::move(session);
+  auto t = std::make_unique<Transport>();
+  t->session = std::move(session);
+  s.transport = std::move(t);
 }
 
-Http::~Http() = default;
-
-bool Http::is_open() const { return state_->session != nullptr; }
-
-std::string Http::last_error() const { return state_->last_error; }
-
-Cause Http::last_cause() const { return state_->cause; }
-
-HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
-  status = 0;
-  State& s = *state_;
-  if (!s.session) return HttpResult::network_error;
+HttpResult Http::transfer(State& s, std::string_view path, std::uint64_t limit, const DataSink& sink, int& status) {
+  const std::shared_ptr<Session>& session = s.transport->session;
   const auto fail = [&s](std::string text) {
     s.last_error = std::move(text);
     s.cause = Cause::none;
@@ -288,7 +269,7 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
 
   std::string target = s.address->base_path;
   target += path;
-  InternetHandle request(WinHttpOpenRequest(s.session->connection.get(), L"GET", widen(target).c_str(), nullptr,
+  InternetHandle request(WinHttpOpenRequest(session->connection.get(), L"GET", widen(target).c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                             s.address->secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return fail(error_text("WinHttpOpenRequest failed", GetLastError()));
@@ -299,7 +280,7 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
     return fail(error_text("cannot turn off redirects", GetLastError()));
   }
 
-  auto ex = std::make_shared<Exchange>(s.session, request.release(), *s.address, s.patience);
+  auto ex = std::make_shared<Exchange>(session, request.release(), *s.address, s.patience);
   if (s.address->secure) {
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&ex->failure_flags);
     (void)WinHttpSetOption(r, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
@@ -314,6 +295,13 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
 
   net::SpeedFloor floor(s.patience, net::SpeedFloor::Clock::now());
   std::unique_lock<std::mutex> lock(ex->mutex);
+  // Waits for the transfer thread, passes on what it threw, and takes its status.
+  const auto join_transfer = [&] {
+    lock.unlock();
+    transfer.join();
+    if (ex->failure) std::rethrow_exception(ex->failure);
+    status = ex->status;
+  };
   while (!ex->changed.wait_for(lock, wait_slice, [&ex] { return ex->finished; })) {
     const bool stopped = s.stop != nullptr && s.stop->load();
     if (!stopped && !floor.too_slow(net::SpeedFloor::Clock::now(), ex->received)) continue;
@@ -328,18 +316,12 @@ HttpResult Http::get_to_sink(std::string_view path, std::uint64_t limit, const D
       s.cause = Cause::none;
       return HttpResult::sink_stopped;
     }
-    lock.unlock();
-    transfer.join();
-    if (ex->failure) std::rethrow_exception(ex->failure);
-    status = ex->status;
+    join_transfer();
     s.last_error = net::too_slow_text(s.patience);
     s.cause = Cause::timed_out;
     return HttpResult::timed_out;
   }
-  lock.unlock();
-  transfer.join();
-  if (ex->failure) std::rethrow_exception(ex->failure);
-  status = ex->status;
+  join_transfer();
   if (ex->result != HttpResult::success) {
     if (!ex->last_error.empty()) s.last_error = ex->last_error;  // the results that carry a sentence
     s.cause = ex->cause;

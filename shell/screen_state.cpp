@@ -11,10 +11,7 @@ std::string_view last_component(std::string_view game_path) {
 }
 
 void enter_failed(ScreenState& screen, const Outcome& outcome) {
-  screen.phase = Phase::failed;
-  screen.status = outcome_short_text(outcome.code);
-  screen.detail = failure_detail(outcome.message);
-  screen.error = true;
+  show_failure(screen, outcome_short_text(outcome.code), failure_detail(outcome.message));
 }
 
 }  // namespace
@@ -71,10 +68,7 @@ bool apply_update_result(ScreenState& screen, const Outcome& outcome, std::int64
     enter_failed(screen, outcome);
     return false;
   }
-  screen.phase = Phase::ready;
-  screen.status = status_ready;
-  screen.detail = detail_up_to_date;
-  screen.error = false;
+  show_phase(screen, Phase::ready, status_ready, detail_up_to_date, false);
   screen.progress = 1;
   screen.files_date = files_date;
   return true;
@@ -129,18 +123,20 @@ ButtonAction press_main_button(ScreenState& screen) {
 }
 
 void begin_closing(ScreenState& screen) {
-  screen.phase = Phase::closing;
-  screen.status = "Stopping...";
-  screen.detail = "The update carries on the next time you start VelmoraUpdater.";
-  screen.error = false;
+  show_phase(screen, Phase::closing, "Stopping...", "The update carries on the next time you start VelmoraUpdater.",
+             false);
   screen.options_open = false;
 }
 
 void show_failure(ScreenState& screen, std::string_view status, std::string_view message) {
-  screen.phase = Phase::failed;
+  show_phase(screen, Phase::failed, status, message, true);
+}
+
+void show_phase(ScreenState& screen, Phase phase, std::string_view status, std::string_view detail, bool error) {
+  screen.phase = phase;
   screen.status = status;
-  screen.detail = message;
-  screen.error = true;
+  screen.detail = detail;
+  screen.error = error;
 }
 
 bool button_enabled(Phase phase) {

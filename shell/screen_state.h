@@ -60,6 +60,8 @@ void enter_checking_updates(ScreenState& screen);
 void begin_closing(ScreenState& screen);
 // A failure shown on screen: phase 4, the code's short text, the message as detail.
 void show_failure(ScreenState& screen, std::string_view status, std::string_view message);
+// Enters `phase` with its two lines, `error` saying whether the detail tells of a failure.
+void show_phase(ScreenState& screen, Phase phase, std::string_view status, std::string_view detail, bool error);
 
 [[nodiscard]] bool button_enabled(Phase phase);
 [[nodiscard]] const char* button_caption(Phase phase);

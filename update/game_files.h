@@ -13,9 +13,6 @@
 
 namespace vup {
 
-// A path for messages: without the "\\?\" prefix, non-ASCII characters as "?".
-[[nodiscard]] std::string display_path(PathView path);
-
 // True for names that end in ".dll" or ".rk" in any letter case: the only files
 // that can be foreign, and the only ones the updater removes.
 [[nodiscard]] bool is_watched_file(std::string_view game_path);

@@ -1,5 +1,6 @@
 #include "update/launcher.h"
 
+#include "base/ascii.h"
 #include "base/constants.h"
 #include "fs/file_primitives.h"
 #include "fs/game_folder.h"
@@ -8,24 +9,13 @@
 #include "update/game_files.h"
 
 namespace vup {
-namespace {
-
-PathChar lower_ascii(PathChar c) { return c >= 'A' && c <= 'Z' ? static_cast<PathChar>(c - 'A' + 'a') : c; }
-
-bool same_folded(PathView a, PathView b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::size_t> running_launcher_entry(const std::vector<quillfen::updater::FileEntry>& entries,
                                                   const PathString& game_folder, const PathString& running_program) {
   if (running_program.empty() || game_folder.empty()) return std::nullopt;
-  if (!same_folded(running_program, child_path(game_folder, updater_executable))) return std::nullopt;
+  if (!equals_ignoring_ascii_case<PathChar>(running_program, child_path(game_folder, updater_executable))) {
+    return std::nullopt;
+  }
   const std::string launcher = fold_game_path(updater_executable);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (fold_game_path(entries[i].path) == launcher) return i;

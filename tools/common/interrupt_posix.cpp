@@ -2,18 +2,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "tools/common/interrupt.h"
+#include "tools/common/interrupt_platform.h"
 
 namespace vup::tools {
 namespace {
-
-std::atomic<bool>* stop_flag = nullptr;
 
 constexpr char stopping[] = "Stopping... (interrupt again to end at once)\n";
 
 extern "C" void on_signal(int signal_number) {
   // Only lock-free atomics and async-signal-safe calls here.
-  if (stop_flag == nullptr || stop_flag->exchange(true)) {
+  if (!first_interrupt()) {
     // The second time: end as the signal would have ended the process.
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
@@ -24,8 +22,7 @@ extern "C" void on_signal(int signal_number) {
 
 }  // namespace
 
-void stop_on_interrupt(std::atomic<bool>& stop) {
-  stop_flag = &stop;
+void handle_interrupts() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);

@@ -55,33 +55,29 @@ bool secret_key_option(const std::vector<PathString>& args, const char* help, Pa
   return true;
 }
 
-void print_public_key(const KeyPair& keys) {
+using KeyFileStep = bool (*)(const PathString& path, KeyPair& keys, std::string& error);
+
+// The two key commands: "--secret-key FILE", the key made or read by `step`, and
+// then the public key alone on standard output, ready for VELMORA_PUBLIC_KEY.
+int print_public_key_of(const std::vector<PathString>& args, const char* help, KeyFileStep step) {
+  PathString file;
+  int code = 0;
+  if (!secret_key_option(args, help, file, code)) return code;
+  KeyPair keys;
+  std::string error;
+  if (!step(file, keys, error)) return complain(1, error);
   std::printf("%s\n", quillfen::updater::base64_encode(keys.public_key, sizeof keys.public_key).c_str());
+  return 0;
 }
 
 }  // namespace
 
 int keygen(const std::vector<PathString>& args) {
-  PathString file;
-  int code = 0;
-  if (!secret_key_option(args, keygen_help, file, code)) return code;
-  KeyPair keys;
-  std::string error;
-  if (!create_secret_key_file(file, keys, error)) return complain(1, error);
-  // The public key alone on standard output, ready for VELMORA_PUBLIC_KEY.
-  print_public_key(keys);
-  return 0;
+  return print_public_key_of(args, keygen_help, create_secret_key_file);
 }
 
 int public_key(const std::vector<PathString>& args) {
-  PathString file;
-  int code = 0;
-  if (!secret_key_option(args, public_key_help, file, code)) return code;
-  KeyPair keys;
-  std::string error;
-  if (!read_secret_key_file_noting_old_form(file, keys, error)) return complain(1, error);
-  print_public_key(keys);
-  return 0;
+  return print_public_key_of(args, public_key_help, read_secret_key_file_noting_old_form);
 }
 
 }  // namespace vup::publish
