@@ -49,26 +49,21 @@ endfunction()
 # Asks `checker` about one setting (`kind`: url or key): `verdict` gets its word
 # ("accepted", "refused"; for a key "missing", "secret" or "malformed"), `problem`
 # the sentence that says why it is refused ("" when accepted).
+# A sixth argument follows the value: the next key is asked beside the key it comes
+# after (kind next-key; "accepted" and "" for an empty next key), which may be empty.
 function(velmora_check_setting checker kind value verdict problem)
-  execute_process(COMMAND ${checker} --${kind} "${value}"
-                  OUTPUT_VARIABLE word ERROR_VARIABLE sentence
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  # Quoted one by one, so that an empty value stays an argument.
+  if(ARGC GREATER 5)
+    execute_process(COMMAND ${checker} --${kind} "${value}" "${ARGV5}"
+                    OUTPUT_VARIABLE word ERROR_VARIABLE sentence
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  else()
+    execute_process(COMMAND ${checker} --${kind} "${value}"
+                    OUTPUT_VARIABLE word ERROR_VARIABLE sentence
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  endif()
   if(NOT word MATCHES "^(accepted|refused|missing|secret|malformed)$")
     message(FATAL_ERROR "The settings checker gave no verdict on ${kind} \"${value}\": ${word} ${sentence}")
-  endif()
-  set(${verdict} "${word}" PARENT_SCOPE)
-  set(${problem} "${sentence}" PARENT_SCOPE)
-endfunction()
-
-# Asks `checker` about `next_key`, the optional second key accepted while the studio
-# changes keys, beside `key`: `verdict` and `problem` as velmora_check_setting gives
-# them ("accepted" and "" for an empty next key).
-function(velmora_check_next_key checker next_key key verdict problem)
-  execute_process(COMMAND ${checker} --next-key "${next_key}" "${key}"
-                  OUTPUT_VARIABLE word ERROR_VARIABLE sentence
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
-  if(NOT word MATCHES "^(accepted|refused|secret|malformed)$")
-    message(FATAL_ERROR "The settings checker gave no verdict on the next key \"${next_key}\": ${word} ${sentence}")
   endif()
   set(${verdict} "${word}" PARENT_SCOPE)
   set(${problem} "${sentence}" PARENT_SCOPE)
@@ -81,7 +76,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   velmora_settings_checker(${VELMORA_CHECK_DIR} checker)
   velmora_check_setting(${checker} url "${VELMORA_UPDATE_URL}" url_verdict url_problem)
   velmora_check_setting(${checker} key "${VELMORA_PUBLIC_KEY}" key_verdict key_problem)
-  velmora_check_next_key(${checker} "${VELMORA_PUBLIC_KEY_NEXT}" "${VELMORA_PUBLIC_KEY}" next_verdict next_key_problem)
+  velmora_check_setting(${checker} next-key "${VELMORA_PUBLIC_KEY_NEXT}" next_verdict next_key_problem
+                        "${VELMORA_PUBLIC_KEY}")
   foreach(problem url_problem key_problem next_key_problem)
     if(NOT ${problem} STREQUAL "")
       message(NOTICE "${${problem}}")
